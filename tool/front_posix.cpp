@@ -1,0 +1,190 @@
+// The front's platform layer on Linux and other POSIX systems.
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
+
+#include <string>
+#include <vector>
+
+#include "tool/front_platform.h"
+
+namespace front {
+namespace {
+
+// A file descriptor that closes itself; move-only so it closes once.
+class Fd {
+ public:
+  Fd() = default;
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(Fd&& other) noexcept : fd_(other.Release()) {}
+  Fd& operator=(Fd&& other) noexcept {
+    Reset(other.Release());
+    return *this;
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() { Reset(); }
+
+  int Get() const { return fd_; }
+  int Release() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+  void Reset(int fd = -1) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+bool MakePipe(Fd& readEnd, Fd& writeEnd) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return false;
+  readEnd.Reset(fds[0]);
+  writeEnd.Reset(fds[1]);
+  return true;
+}
+
+void WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = write(fd, text.data(), text.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;  // nobody reads any more: the text has nowhere to go
+    }
+    text.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+int WaitForExit(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return 1;
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return 1;
+}
+
+}  // namespace
+
+const SearchRules kPlatformSearch = kPosixSearch;
+
+std::vector<std::string> CommandArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+std::string OwnFolder() {
+  std::string path(PATH_MAX, '\0');
+  const ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
+  if (n <= 0 || static_cast<size_t>(n) >= path.size()) return {};
+  path.resize(static_cast<size_t>(n));
+  return path.substr(0, path.rfind('/') + 1);
+}
+
+std::string PathVariable() {
+  const char* path = getenv("PATH");
+  return path ? path : "";
+}
+
+bool IsProgram(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+std::optional<int> RunTranscoder(const std::string& program, const std::vector<std::string>& args,
+                                 TextSink& sink) {
+  Fd readEnd, writeEnd, errorRead, errorWrite;
+  if (!MakePipe(readEnd, writeEnd) || !MakePipe(errorRead, errorWrite)) return std::nullopt;
+  Fd nullInput(open("/dev/null", O_RDONLY | O_CLOEXEC));
+  if (nullInput.Get() < 0) return std::nullopt;
+
+  // Everything the child needs is made before fork: after it, the child only
+  // calls async-signal-safe functions.
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid < 0) return std::nullopt;
+  if (pid == 0) {
+    // FFmpeg stays in the front's process group, so ending the group ends
+    // both; and it is killed when the front dies by any other means.
+#if defined(__linux__)
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+#endif
+    // The front may have died before the line above took effect.
+    if (getppid() != parent) _exit(127);
+    if (dup2(nullInput.Get(), 0) < 0 || dup2(writeEnd.Get(), 1) < 0 ||
+        dup2(writeEnd.Get(), 2) < 0) {
+      _exit(127);
+    }
+    execv(program.c_str(), argv.data());
+    const int error = errno;
+    ssize_t ignored = write(errorWrite.Get(), &error, sizeof error);
+    (void)ignored;
+    _exit(127);
+  }
+
+  writeEnd.Reset();
+  errorWrite.Reset();
+  nullInput.Reset();
+
+  // The error pipe closes on a successful exec and carries errno otherwise.
+  int error = 0;
+  ssize_t got;
+  do {
+    got = read(errorRead.Get(), &error, sizeof error);
+  } while (got < 0 && errno == EINTR);
+  if (got > 0) {
+    WaitForExit(pid);
+    return std::nullopt;
+  }
+
+  char buffer[4096];
+  bool idleSent = false;
+  while (true) {
+    pollfd pfd{readEnd.Get(), POLLIN, 0};
+    const int ready = poll(&pfd, 1, kIdleMilliseconds);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (ready == 0) {
+      if (!idleSent) sink.Idle();
+      idleSent = true;
+      continue;
+    }
+    const ssize_t n = read(readEnd.Get(), buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (n == 0) break;  // every writer has closed: FFmpeg has ended
+    sink.Text(std::string_view(buffer, static_cast<size_t>(n)));
+    idleSent = false;
+  }
+  return WaitForExit(pid);
+}
+
+void WriteOutput(std::string_view utf8) { WriteAll(1, utf8); }
+
+void FinishOutput() {}
+
+void WriteMessage(std::string_view utf8) { WriteAll(2, utf8); }
+
+}  // namespace front

@@ -1,0 +1,215 @@
+// The front's platform layer on Windows.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "tool/front_platform.h"
+#include "tool/utf8_tail.h"
+#include "tool/windows_command_line.h"
+
+namespace front {
+namespace {
+
+// A kernel handle that closes itself; move-only so it closes once.
+class Handle {
+ public:
+  Handle() = default;
+  explicit Handle(HANDLE h) : h_(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
+  Handle(Handle&& other) noexcept : h_(other.h_) { other.h_ = nullptr; }
+  Handle& operator=(Handle&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      h_ = other.h_;
+      other.h_ = nullptr;
+    }
+    return *this;
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  ~Handle() { Reset(); }
+
+  HANDLE Get() const { return h_; }
+  HANDLE* Out() {
+    Reset();
+    return &h_;
+  }
+  void Reset() {
+    if (h_) CloseHandle(h_);
+    h_ = nullptr;
+  }
+  explicit operator bool() const { return h_ != nullptr; }
+
+ private:
+  HANDLE h_ = nullptr;
+};
+
+std::wstring Widen(std::string_view s, UINT codePage = CP_UTF8) {
+  if (s.empty()) return {};
+  const int n = MultiByteToWideChar(codePage, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+  std::wstring out(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(codePage, 0, s.data(), static_cast<int>(s.size()), out.data(), n);
+  return out;
+}
+
+std::string Narrow(std::wstring_view s, UINT codePage = CP_UTF8) {
+  if (s.empty()) return {};
+  const int n = WideCharToMultiByte(codePage, 0, s.data(), static_cast<int>(s.size()), nullptr, 0,
+                                    nullptr, nullptr);
+  std::string out(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(codePage, 0, s.data(), static_cast<int>(s.size()), out.data(), n, nullptr,
+                      nullptr);
+  return out;
+}
+
+void WriteAll(HANDLE h, std::string_view bytes) {
+  while (!bytes.empty()) {
+    DWORD written = 0;
+    if (!WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
+        written == 0) {
+      return;  // nobody reads any more
+    }
+    bytes.remove_prefix(written);
+  }
+}
+
+// Text that ended inside a UTF-8 sequence, kept for the next piece.
+std::string& PendingOutput() {
+  static std::string pending;
+  return pending;
+}
+
+}  // namespace
+
+const SearchRules kPlatformSearch = kWindowsSearch;
+
+std::vector<std::string> CommandArguments(int, char**) {
+  std::vector<std::string> args = SplitWindowsCommandLine(Narrow(GetCommandLineW()));
+  if (!args.empty()) args.erase(args.begin());
+  return args;
+}
+
+std::string OwnFolder() {
+  std::wstring path(32768, L'\0');
+  const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+  if (n == 0 || n >= path.size()) return {};
+  path.resize(n);
+  const size_t slash = path.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? std::string() : Narrow(path.substr(0, slash + 1));
+}
+
+std::string PathVariable() {
+  const DWORD n = GetEnvironmentVariableW(L"PATH", nullptr, 0);
+  if (n == 0) return {};
+  std::wstring value(n, L'\0');
+  const DWORD got = GetEnvironmentVariableW(L"PATH", value.data(), n);
+  value.resize(got < n ? got : 0);
+  return Narrow(value);
+}
+
+bool IsProgram(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::optional<int> RunTranscoder(const std::string& program, const std::vector<std::string>& args,
+                                 TextSink& sink) {
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  Handle readEnd, writeEnd;
+  if (!CreatePipe(readEnd.Out(), writeEnd.Out(), &inherit, 0)) return std::nullopt;
+  SetHandleInformation(readEnd.Get(), HANDLE_FLAG_INHERIT, 0);
+  Handle nullInput(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                               OPEN_EXISTING, 0, nullptr));
+  if (!nullInput) return std::nullopt;
+
+  // Closing the job's last handle ends every process in it: the front holds
+  // that handle alone, so FFmpeg ends with the front however it is ended.
+  Handle job(CreateJobObjectW(nullptr, nullptr));
+  if (job) {
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    SetInformationJobObject(job.Get(), JobObjectExtendedLimitInformation, &limits, sizeof limits);
+  }
+
+  std::vector<std::string> all;
+  all.push_back(program);
+  all.insert(all.end(), args.begin(), args.end());
+  std::wstring commandLine = Widen(JoinWindowsCommandLine(all));
+  const std::wstring applicationName = Widen(program);
+
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = nullInput.Get();
+  startup.hStdOutput = writeEnd.Get();
+  startup.hStdError = writeEnd.Get();
+  PROCESS_INFORMATION info{};
+  // Suspended until it is in the job, so that nothing it starts escapes.
+  if (!CreateProcessW(applicationName.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                      CREATE_SUSPENDED | CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT, nullptr,
+                      nullptr, &startup, &info)) {
+    return std::nullopt;
+  }
+  Handle process(info.hProcess);
+  Handle thread(info.hThread);
+  // When the front already runs in a job that forbids nesting this fails;
+  // FFmpeg is then in the front's job, and ends with it.
+  if (job) AssignProcessToJobObject(job.Get(), process.Get());
+  ResumeThread(thread.Get());
+  thread.Reset();
+  writeEnd.Reset();
+  nullInput.Reset();
+
+  // Anonymous pipes cannot be waited on: poll for waiting bytes, so that a
+  // quiet stretch can be noticed and a kept-back token let go.
+  char buffer[4096];
+  DWORD quietMs = 0;
+  bool idleSent = false;
+  while (true) {
+    DWORD waiting = 0;
+    if (!PeekNamedPipe(readEnd.Get(), nullptr, 0, nullptr, &waiting, nullptr)) break;
+    if (waiting == 0) {
+      Sleep(10);
+      quietMs += 10;
+      if (quietMs >= static_cast<DWORD>(kIdleMilliseconds) && !idleSent) {
+        sink.Idle();
+        idleSent = true;
+      }
+      continue;
+    }
+    DWORD got = 0;
+    const DWORD want = waiting < sizeof buffer ? waiting : static_cast<DWORD>(sizeof buffer);
+    if (!ReadFile(readEnd.Get(), buffer, want, &got, nullptr) || got == 0) break;
+    sink.Text(std::string_view(buffer, got));
+    quietMs = 0;
+    idleSent = false;
+  }
+  WaitForSingleObject(process.Get(), INFINITE);
+  DWORD code = 1;
+  GetExitCodeProcess(process.Get(), &code);
+  return static_cast<int>(code);
+}
+
+// The program reads the front's console in the OEM code page; FFmpeg writes
+// UTF-8. Characters the OEM code page lacks become the code page's default.
+void WriteOutput(std::string_view utf8) {
+  std::string& pending = PendingOutput();
+  pending.append(utf8.data(), utf8.size());
+  const size_t complete = CompleteUtf8Length(pending);
+  const std::string oem = Narrow(Widen(std::string_view(pending).substr(0, complete)), CP_OEMCP);
+  pending.erase(0, complete);
+  WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), oem);
+}
+
+void FinishOutput() {
+  std::string& pending = PendingOutput();
+  const std::string oem = Narrow(Widen(pending), CP_OEMCP);
+  pending.clear();
+  WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), oem);
+}
+
+void WriteMessage(std::string_view utf8) {
+  WriteAll(GetStdHandle(STD_ERROR_HANDLE), Narrow(Widen(utf8), CP_OEMCP));
+}
+
+}  // namespace front

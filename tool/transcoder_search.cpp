@@ -1,0 +1,42 @@
+#include "tool/transcoder_search.h"
+
+#include <vector>
+
+namespace front {
+namespace {
+
+std::string InFolder(std::string folder, const SearchRules& rules) {
+  if (folder.back() != rules.folderSeparator && folder.back() != '/') {
+    folder += rules.folderSeparator;
+  }
+  return folder + rules.fileName;
+}
+
+}  // namespace
+
+std::optional<std::string> FindTranscoder(const std::string& ownFolder,
+                                          const std::string& pathVariable,
+                                          const SearchRules& rules,
+                                          const std::function<bool(const std::string&)>& isProgram) {
+  std::vector<std::string> folders;
+  if (!ownFolder.empty()) folders.push_back(ownFolder);
+  size_t start = 0;
+  while (start <= pathVariable.size()) {
+    size_t end = pathVariable.find(rules.listSeparator, start);
+    if (end == std::string::npos) end = pathVariable.size();
+    std::string entry = pathVariable.substr(start, end - start);
+    // Windows allows a PATH entry in quotes.
+    if (entry.size() >= 2 && entry.front() == '"' && entry.back() == '"') {
+      entry = entry.substr(1, entry.size() - 2);
+    }
+    if (!entry.empty()) folders.push_back(entry);
+    start = end + 1;
+  }
+  for (const std::string& folder : folders) {
+    std::string candidate = InFolder(folder, rules);
+    if (isProgram(candidate)) return candidate;
+  }
+  return std::nullopt;
+}
+
+}  // namespace front
