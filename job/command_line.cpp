@@ -1,0 +1,103 @@
+// The transcoder's command lines, and starting, polling and ending a pass.
+#include "job/flickwright_form.h"
+#include "job/messages.h"
+
+namespace {
+
+// Options of each format around the video bitrate N: before N, after N.
+// Formats without a bitrate have only the first piece.
+struct FormatOptions {
+  const char* beforeBitrate;
+  const char* afterBitrate;  // nullptr: no bitrate
+};
+
+constexpr FormatOptions kOptions[] = {
+    {" -y -vcodec mpeg4 -b ", "k  -acodec libfaac -ab 128000 -ar 48000 -ac 2 "},
+    {" -y -vtag DIVX -f avi -vcodec mpeg4 -b ", "k  -acodec libmp3lame -ab 128000 -ar 48000 -ac 2 "},
+    {" -y -target ntsc-dvd ", nullptr},
+    {" -y -target pal-dvd ", nullptr},
+    {" -y -target ntsc-vcd ", nullptr},
+    {" -y -target pal-vcd ", nullptr},
+    {" -y -vtag XVID -f avi -vcodec mpeg4 -b ", "k  -acodec libmp3lame -ab 128000 -ar 48000 -ac 2 "},
+    {" -y -f psp -vcodec mpeg4 -b ", "k  -acodec libfaac -ar 44100 -ab 56k -ac 2 -s 480x272 "},
+};
+
+constexpr int32_t kDefaultBitrate = 1000;
+constexpr int32_t kLowestVideoBitrate = 800;
+
+// Options hold no file names, so splitting them at spaces gives the tool's
+// arguments.
+void AppendWords(std::vector<Text>& args, TextView options) {
+  size_t i = 0;
+  while (i < options.size()) {
+    while (i < options.size() && options[i] == u' ') ++i;
+    const size_t start = i;
+    while (i < options.size() && options[i] != u' ') ++i;
+    if (i > start) args.emplace_back(options.substr(start, i - start));
+  }
+}
+
+Text Quoted(TextView path) { return u"\"" + Text(path) + u"\""; }
+
+}  // namespace
+
+int32_t VideoBitrate(TextView FBitrate) {
+  const int32_t bitrate = TryTextToInt(FBitrate).value_or(kDefaultBitrate) / 4;
+  return bitrate <= kLowestVideoBitrate ? kLowestVideoBitrate : bitrate;
+}
+
+TCommandLine BuildCommandLine(TextView toolPath, TextView sourceFile, TextView outputFile, int32_t phase,
+                              int formatIndex, TextView bitrate) {
+  TCommandLine command;
+  if (phase != jpProbe && phase != jpConvert) return command;
+  if (phase == jpConvert && (formatIndex < 0 || formatIndex > 7)) return command;
+
+  command.text = Quoted(toolPath) + u" -i " + Quoted(sourceFile);
+  command.args = {Text(toolPath), u"-i", Text(sourceFile)};
+  if (phase == jpConvert) {
+    const FormatOptions& format = kOptions[formatIndex];
+    Text options = Ascii(format.beforeBitrate);
+    if (format.afterBitrate != nullptr) options += IntToText(VideoBitrate(bitrate)) + Ascii(format.afterBitrate);
+    command.text += options + Quoted(outputFile);
+    AppendWords(command.args, options);
+    command.args.emplace_back(outputFile);
+  }
+  return command;
+}
+
+TCommandLine TFlickwrightForm::MakeCommandLine() const {
+  return BuildCommandLine(FAppDir + ToolFileName, FSourceFile, FOutputFile, FPhase, FormatRadioGroup.ItemIndex(),
+                          FBitrate);
+}
+
+void TFlickwrightForm::StartTranscoder() {
+  Application.ProcessMessages();
+  if (FSourceFile.empty() || !Files.FileExists(FSourceFile) || FOutputFile.empty()) return;
+  const TCommandLine command = MakeCommandLine();
+  ProgressBar.SetPosition(0);
+  if (TranscoderRunning()) EndTranscoder();
+  if (ConvertButton.Enabled()) {
+    EnableControls(false);
+    Application.ProcessMessages();
+  }
+  std::unique_ptr<TTranscoderProcess> started = command.Empty() ? nullptr : Launcher.Start(command);
+  if (started) {
+    // The pass before is over: releasing it releases its pipe and handles.
+    FProcess = std::move(started);
+    FProcessPhase = FPhase;
+    Timer.SetEnabled(true);
+    return;
+  }
+  if (!ConvertButton.Enabled()) EnableControls(true);
+  ShowError(msg::kCannotStart);
+}
+
+Text TFlickwrightForm::ReadPipeText() { return FProcess ? FProcess->ReadPipeText(FReadChunkSize) : Text(); }
+
+bool TFlickwrightForm::TranscoderRunning() { return FProcess && FProcess->Status().running; }
+
+bool TFlickwrightForm::TranscoderEnded() { return FProcess && !FProcess->Status().running; }
+
+void TFlickwrightForm::EndTranscoder() {
+  if (FProcess) FProcess->End();
+}

@@ -1,0 +1,147 @@
+// TFlickwrightForm: the main window's job logic. It owns the job record and
+// carries one conversion from the Convert command to its result message. It
+// reaches controls, dialogs, files and the transcoder only through the
+// toolkit, file-system and process interfaces, so it runs the same on every
+// platform and, with fakes, in unit tests.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "job/parsing.h"
+#include "job/text.h"
+#include "toolkit/files.h"
+#include "toolkit/toolkit.h"
+#include "transcoder/process.h"
+#include "transcoder/tool_identity.h"
+
+// Phase of the job, held in FPhase.
+enum TJobPhase : int32_t { jpIdle = 0, jpProbe = 1, jpConvert = 2 };
+
+// The file name of the transcoder tool, looked for beside the program.
+inline constexpr char16_t ToolFileName[] = u"Flickwright.dll";
+
+// The controls and dialogs the window builds and the job uses.
+struct TFormControls {
+  tk::TForm& Form;
+  tk::TEdit& SourceEdit;
+  tk::TButton& OpenButton;
+  tk::TRadioGroup& FormatRadioGroup;
+  tk::TButton& ConvertButton;
+  tk::TButton& CloseButton;
+  tk::TGroupBox& ProgressGroupBox;
+  tk::TProgressBar& ProgressBar;
+  tk::TTimer& Timer;
+  tk::TOpenDialog& OpenDialog;
+};
+
+// What the window reaches outside its controls.
+struct TFormServices {
+  tk::TApplication& Application;
+  tk::TFileSystem& Files;
+  tk::TFolderBrowser& FolderBrowser;
+  TTranscoderLauncher& Launcher;
+};
+
+// Build and platform settings the window is created with.
+struct TFormSettings {
+  Text ExeName;            // full path of the running program
+  Text WebUrl;             // opened by the web label
+  PathRules Paths;         // the platform's folder rules
+  ToolIdentity Identity;   // what the tool file must carry
+  TFormatSettings Format;  // separators the tool's numbers are read with
+};
+
+// The text collected from the probe pass: entries in the order they were
+// added, each followed by a carriage return and a line feed.
+class TTextList {
+ public:
+  void Add(TextView entry);
+  void Clear();
+  int Count() const { return count_; }
+  // All entries as one text.
+  const Text& GetText() const { return text_; }
+
+ private:
+  Text text_;
+  int count_ = 0;
+};
+
+// Output suffix of a format index, or nothing outside 0 to 7.
+const char16_t* OutputSuffix(int formatIndex);
+
+// Video bitrate in kb/s from the learned bitrate text.
+int32_t VideoBitrate(TextView FBitrate);
+
+// The command line of a pass, or an empty one when none applies.
+TCommandLine BuildCommandLine(TextView toolPath, TextView sourceFile, TextView outputFile,
+                              int32_t phase, int formatIndex, TextView bitrate);
+
+class TFlickwrightForm {
+ public:
+  TFlickwrightForm(const TFormControls& controls, const TFormServices& services,
+                   TFormSettings settings);
+  ~TFlickwrightForm();
+  TFlickwrightForm(const TFlickwrightForm&) = delete;
+  TFlickwrightForm& operator=(const TFlickwrightForm&) = delete;
+
+  // Event handlers, wired by the window.
+  void CloseButtonClick();
+  void ConvertButtonClick();
+  void FormCloseQuery(bool& CanClose);
+  void FormCreate();
+  void FormDestroy();
+  void OpenButtonClick();
+  void TimerTimer();
+  void WWWLabelClick();
+
+ private:
+  friend struct FormAccess;  // tests read and set the job record
+
+  Text MakeOutputFileName();
+  TCommandLine MakeCommandLine() const;
+  bool ToolIdentityMatches(const Text& FileName, uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4);
+  bool ToolIsValid();
+  void StartTranscoder();
+  Text ReadPipeText();
+  bool TranscoderRunning();
+  bool TranscoderEnded();
+  void EndTranscoder();
+  void EnableControls(bool Enabled);
+  void FinishJob();
+  void ShowError(const Text& text);
+
+  // Controls and services.
+  tk::TForm& Form;
+  tk::TEdit& SourceEdit;
+  tk::TButton& OpenButton;
+  tk::TRadioGroup& FormatRadioGroup;
+  tk::TButton& ConvertButton;
+  tk::TButton& CloseButton;
+  tk::TGroupBox& ProgressGroupBox;
+  tk::TProgressBar& ProgressBar;
+  tk::TTimer& Timer;
+  tk::TOpenDialog& OpenDialog;
+  tk::TApplication& Application;
+  tk::TFileSystem& Files;
+  tk::TFolderBrowser& FolderBrowser;
+  TTranscoderLauncher& Launcher;
+  const TFormSettings Settings;
+
+  // The job record.
+  Text FAppDir;
+  Text FLastOutputDir;
+  Text FOutputDir;
+  Text FSourceFile;
+  Text FOutputFile;
+  // The pass started last: its pipe and process. Replaced at every successful
+  // pass start; after the pass it still answers for the ended process.
+  std::unique_ptr<TTranscoderProcess> FProcess;
+  int32_t FProcessPhase = jpIdle;  // the phase FProcess was started for
+  uint32_t FReadChunkSize = 0;
+  bool FInTick = false;
+  int32_t FPhase = jpIdle;
+  Text FBitrate;
+  uint32_t FDuration = 0;
+  TTextList FOutputLines;
+};

@@ -1,0 +1,103 @@
+// The job record's life, the busy switch, and the window's small handlers.
+#include "job/flickwright_form.h"
+#include "job/messages.h"
+
+void TTextList::Add(TextView entry) {
+  text_.append(entry);
+  text_.append(u"\r\n");
+  ++count_;
+}
+
+void TTextList::Clear() {
+  text_.clear();
+  count_ = 0;
+}
+
+TFlickwrightForm::TFlickwrightForm(const TFormControls& c, const TFormServices& s, TFormSettings settings)
+    : Form(c.Form),
+      SourceEdit(c.SourceEdit),
+      OpenButton(c.OpenButton),
+      FormatRadioGroup(c.FormatRadioGroup),
+      ConvertButton(c.ConvertButton),
+      CloseButton(c.CloseButton),
+      ProgressGroupBox(c.ProgressGroupBox),
+      ProgressBar(c.ProgressBar),
+      Timer(c.Timer),
+      OpenDialog(c.OpenDialog),
+      Application(s.Application),
+      Files(s.Files),
+      FolderBrowser(s.FolderBrowser),
+      Launcher(s.Launcher),
+      Settings(std::move(settings)) {}
+
+TFlickwrightForm::~TFlickwrightForm() = default;
+
+void TFlickwrightForm::FormCreate() {
+  FLastOutputDir.clear();
+  FOutputFile.clear();
+  FSourceFile.clear();
+  FBitrate.clear();
+  FInTick = false;
+  FPhase = jpIdle;
+  FDuration = 0;
+  FReadChunkSize = 4096;
+  FOutputLines.Clear();
+  FAppDir = ExtractFilePath(Settings.ExeName, Settings.Paths);
+}
+
+void TFlickwrightForm::FormDestroy() {
+  // Nothing may stop the window from going away: failures are swallowed.
+  try {
+    if (TranscoderRunning()) EndTranscoder();
+  } catch (...) {
+  }
+  FOutputLines.Clear();
+}
+
+void TFlickwrightForm::FormCloseQuery(bool& CanClose) { CanClose = CloseButton.Enabled(); }
+
+void TFlickwrightForm::CloseButtonClick() { Form.Close(); }
+
+void TFlickwrightForm::WWWLabelClick() { Application.OpenUrl(Settings.WebUrl); }
+
+void TFlickwrightForm::OpenButtonClick() {
+  if (!OpenDialog.Execute()) return;
+  const Text fileName = OpenDialog.FileName();
+  SourceEdit.SetText(fileName);
+  // Only the first pick before any output folder is known seeds it.
+  if (FOutputDir.empty()) {
+    FLastOutputDir = ExtractFilePath(fileName, Settings.Paths);
+    FOutputDir = FLastOutputDir;
+  }
+}
+
+void TFlickwrightForm::EnableControls(bool Enabled) {
+  OpenButton.SetEnabled(Enabled);
+  ConvertButton.SetEnabled(Enabled);
+  FormatRadioGroup.SetEnabled(Enabled);
+  SourceEdit.SetEnabled(Enabled);
+  CloseButton.SetEnabled(Enabled);
+  Application.SetScreenCursor(Enabled ? tk::crDefault : tk::crHourGlass);
+  ProgressBar.SetPosition(0);
+  SourceEdit.SetColor(Enabled ? tk::TColor::clWindow : tk::TColor::clBtnFace);
+  // While busy the job line stays on screen.
+  if (Enabled) ProgressGroupBox.SetCaption(msg::kIdleCaption);
+  SourceEdit.Repaint();
+}
+
+void TFlickwrightForm::ShowError(const Text& text) {
+  Application.MessageBox(text, msg::kErrorCaption, tk::TMsgIcon::Error);
+}
+
+bool TFlickwrightForm::ToolIdentityMatches(const Text& FileName, uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4) {
+  ToolIdentity identity = Settings.Identity;
+  identity.bytes = {b1, b2, b3, b4};
+  return ::ToolIdentityMatches(Files, FileName, identity);
+}
+
+bool TFlickwrightForm::ToolIsValid() {
+  const Text path = FAppDir + ToolFileName;
+  if (!Files.FileExists(path)) return false;  // not even opened
+  const auto& b = Settings.Identity.bytes;
+  return ToolIdentityMatches(path, b[0], b[1], b[2], b[3]);
+}

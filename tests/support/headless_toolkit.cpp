@@ -1,0 +1,64 @@
+#include "support/headless_toolkit.h"
+
+#include <exception>
+
+namespace headless {
+
+bool FileDialog::Execute() {
+  ++shown;
+  if (answers.empty()) return false;
+  std::optional<Text> answer = answers.front();
+  answers.pop_front();
+  if (!answer) return false;
+  fileName = *answer;
+  return true;
+}
+
+bool FolderDialog::BrowseForFolder(const Text& title, Text& folder) {
+  calls.push_back({title, folder});
+  if (answers.empty()) return false;
+  std::optional<Text> answer = answers.front();
+  answers.pop_front();
+  if (!answer) return false;
+  folder = *answer;
+  return true;
+}
+
+void App::ProcessMessages() {
+  ++processMessagesCalls;
+  if (onProcessMessages) onProcessMessages();
+}
+
+void App::MessageBox(const Text& text, const Text& caption, tk::TMsgIcon icon) {
+  Message m{text, caption, icon};
+  if (onMessage) onMessage(m);
+  messages.push_back(m);
+}
+
+void App::ShowMessage(const Text& text) {
+  Message m{text, title, std::nullopt};
+  if (onMessage) onMessage(m);
+  messages.push_back(m);
+}
+
+void Form::Close() {
+  ++closeRequests;
+  bool canClose = true;
+  if (closeQuery) closeQuery(canClose);
+  if (canClose) ++closed;
+}
+
+TFormControls Window::Controls() {
+  return TFormControls{form,          SourceEdit,       OpenButton,  FormatRadioGroup, ConvertButton,
+                       CloseButton,   ProgressGroupBox, ProgressBar, Timer,            OpenDialog};
+}
+
+void Dispatch(App& app, const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const std::exception& e) {
+    app.MessageBox(Utf8ToUtf16(e.what()), app.title, tk::TMsgIcon::Error);
+  }
+}
+
+}  // namespace headless

@@ -1,0 +1,154 @@
+// A headless toolkit: controls that only hold their state, and an application
+// that records the messages it is asked to show. The job runs on it in tests
+// exactly as it runs on a real window.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "job/flickwright_form.h"
+#include "toolkit/toolkit.h"
+
+namespace headless {
+
+using tk::Text;
+
+class Button : public tk::TButton {
+ public:
+  bool Enabled() const override { return enabled; }
+  void SetEnabled(bool e) override { enabled = e; }
+  bool enabled = true;
+};
+
+class Edit : public tk::TEdit {
+ public:
+  bool Enabled() const override { return enabled; }
+  void SetEnabled(bool e) override { enabled = e; }
+  Text GetText() const override { return text; }
+  void SetText(const Text& t) override { text = t; }
+  tk::TColor Color() const override { return color; }
+  void SetColor(tk::TColor c) override { color = c; }
+  void Repaint() override { ++repaints; }
+  bool enabled = true;
+  Text text;
+  tk::TColor color = tk::TColor::clWindow;
+  int repaints = 0;
+};
+
+class RadioGroup : public tk::TRadioGroup {
+ public:
+  bool Enabled() const override { return enabled; }
+  void SetEnabled(bool e) override { enabled = e; }
+  int ItemIndex() const override { return index; }
+  void SetItemIndex(int i) override { index = i; }
+  bool enabled = true;
+  int index = 0;
+};
+
+class GroupBox : public tk::TGroupBox {
+ public:
+  explicit GroupBox(Text c) : caption(std::move(c)) {}
+  Text Caption() const override { return caption; }
+  void SetCaption(const Text& c) override { caption = c; }
+  Text caption;
+};
+
+class Bar : public tk::TProgressBar {
+ public:
+  int Min() const override { return min; }
+  int Max() const override { return max; }
+  int Position() const override { return position; }
+  void SetPosition(int p) override { position = p < min ? min : (p > max ? max : p); }
+  int min = 0, max = 100, position = 0;
+};
+
+class Ticker : public tk::TTimer {
+ public:
+  bool Enabled() const override { return enabled; }
+  void SetEnabled(bool e) override { enabled = e; }
+  bool enabled = false;
+};
+
+// Answers Execute from a script: each entry is a picked file name, or nothing
+// for a cancelled dialog.
+class FileDialog : public tk::TOpenDialog {
+ public:
+  bool Execute() override;
+  Text FileName() const override { return fileName; }
+  std::deque<std::optional<Text>> answers;
+  Text fileName;
+  int shown = 0;
+};
+
+// Answers each browse from a script: a folder, or nothing for Cancel.
+class FolderDialog : public tk::TFolderBrowser {
+ public:
+  bool BrowseForFolder(const Text& title, Text& folder) override;
+  std::deque<std::optional<Text>> answers;
+  struct Call {
+    Text title;
+    Text folder;  // what the browser opened on
+  };
+  std::vector<Call> calls;
+};
+
+struct Message {
+  Text text;
+  Text caption;
+  std::optional<tk::TMsgIcon> icon;  // nothing for ShowMessage
+};
+
+class App : public tk::TApplication {
+ public:
+  void ProcessMessages() override;
+  tk::TCursor ScreenCursor() const override { return cursor; }
+  void SetScreenCursor(tk::TCursor c) override { cursor = c; }
+  void MessageBox(const Text& text, const Text& caption, tk::TMsgIcon icon) override;
+  void ShowMessage(const Text& text) override;
+  void OpenUrl(const Text& url) override { urls.push_back(url); }
+
+  Text title = u"Flickwright";
+  tk::TCursor cursor = tk::crDefault;
+  std::vector<Message> messages;
+  std::vector<Text> urls;
+  int processMessagesCalls = 0;
+  // Runs inside ProcessMessages, as a nested message would.
+  std::function<void()> onProcessMessages;
+  // Runs while a message is on screen (before it is recorded as closed).
+  std::function<void(const Message&)> onMessage;
+};
+
+class Form : public tk::TForm {
+ public:
+  void Close() override;
+  std::function<void(bool&)> closeQuery;
+  int closeRequests = 0;
+  int closed = 0;
+};
+
+// All controls of one window, ready to hand to TFlickwrightForm.
+struct Window {
+  Form form;
+  Edit SourceEdit;
+  Button OpenButton;
+  RadioGroup FormatRadioGroup;
+  Button ConvertButton;
+  Button CloseButton;
+  GroupBox ProgressGroupBox{u"Convert"};
+  Bar ProgressBar;
+  Ticker Timer;
+  FileDialog OpenDialog;
+  FolderDialog FolderBrowser;
+  App Application;
+
+  TFormControls Controls();
+};
+
+// Calls a handler the way the window's message loop does: an error that
+// escapes it is shown in the error box captioned with the application title.
+void Dispatch(App& app, const std::function<void()>& handler);
+
+}  // namespace headless

@@ -1,0 +1,113 @@
+// The small widget layer the window is written against. Each platform
+// (toolkit/win32, toolkit/gtk) implements these classes on real controls; the
+// tests use a headless implementation. Only what the program needs is here.
+#pragma once
+
+#include <string>
+
+namespace tk {
+
+using Text = std::u16string;
+
+// Values of the application-wide cursor.
+enum TCursor : int { crDefault = 0, crHourGlass = -11, crHandPoint = -21 };
+
+// The two system colours the source box switches between.
+enum class TColor { clWindow, clBtnFace };
+
+// Icon of a message box.
+enum class TMsgIcon { Error, Information };
+
+class TControl {
+ public:
+  virtual ~TControl() = default;
+  virtual bool Enabled() const = 0;
+  virtual void SetEnabled(bool enabled) = 0;
+};
+
+class TButton : public TControl {};
+
+class TEdit : public TControl {
+ public:
+  virtual Text GetText() const = 0;
+  virtual void SetText(const Text& text) = 0;
+  virtual TColor Color() const = 0;
+  virtual void SetColor(TColor color) = 0;
+  // Paints the control at once, before the next message is handled.
+  virtual void Repaint() = 0;
+};
+
+class TRadioGroup : public TControl {
+ public:
+  // -1 when no item is selected.
+  virtual int ItemIndex() const = 0;
+  virtual void SetItemIndex(int index) = 0;
+};
+
+class TGroupBox {
+ public:
+  virtual ~TGroupBox() = default;
+  virtual Text Caption() const = 0;
+  virtual void SetCaption(const Text& caption) = 0;
+};
+
+class TProgressBar {
+ public:
+  virtual ~TProgressBar() = default;
+  virtual int Min() const = 0;
+  virtual int Max() const = 0;
+  virtual int Position() const = 0;
+  virtual void SetPosition(int position) = 0;
+};
+
+class TTimer {
+ public:
+  virtual ~TTimer() = default;
+  virtual bool Enabled() const = 0;
+  virtual void SetEnabled(bool enabled) = 0;
+};
+
+class TOpenDialog {
+ public:
+  virtual ~TOpenDialog() = default;
+  // Shows the dialog modally; True when the user picked a file.
+  virtual bool Execute() = 0;
+  virtual Text FileName() const = 0;
+};
+
+// The output folder browser: opens on Folder; True only when the user
+// confirmed a folder with a file-system path, which then replaces Folder.
+// On False, Folder is left exactly as it was.
+class TFolderBrowser {
+ public:
+  virtual ~TFolderBrowser() = default;
+  virtual bool BrowseForFolder(const Text& title, Text& folder) = 0;
+};
+
+// The window as a whole.
+class TForm {
+ public:
+  virtual ~TForm() = default;
+  // Asks the window to close; the close query decides.
+  virtual void Close() = 0;
+};
+
+// The application object and the screen.
+class TApplication {
+ public:
+  virtual ~TApplication() = default;
+  // Dispatches the messages that are waiting (nested timer ticks among them)
+  // and returns.
+  virtual void ProcessMessages() = 0;
+  // The application-wide cursor, over every window of the program.
+  virtual TCursor ScreenCursor() const = 0;
+  virtual void SetScreenCursor(TCursor cursor) = 0;
+  // A modal message owned by the main window, with one OK button.
+  virtual void MessageBox(const Text& text, const Text& caption, TMsgIcon icon) = 0;
+  // A modal message with the application title as caption and no icon.
+  virtual void ShowMessage(const Text& text) = 0;
+  // Opens a web address with the user's default handler; failures are ignored.
+  virtual void OpenUrl(const Text& url) = 0;
+};
+
+}  // namespace tk
