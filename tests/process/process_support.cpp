@@ -1,0 +1,76 @@
+#include "process_support.h"
+
+#include <atomic>
+#include <random>
+
+namespace proctest {
+
+TempFolder::TempFolder() {
+  static std::atomic<unsigned> counter{0};
+  std::random_device random;
+  const std::string name = "fw-proc-" + std::to_string(random()) + "-" + std::to_string(counter++);
+  path_ = fs::temp_directory_path() / name;
+  fs::create_directories(path_);
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ignored;
+  fs::remove_all(path_, ignored);
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+std::unique_ptr<TTranscoderProcess> StartScripted(TTranscoderLauncher& launcher, const TempFolder& folder,
+                                                  const std::string& script,
+                                                  std::vector<std::u16string> extraArgs) {
+  static int scripts = 0;
+  const fs::path scriptFile = folder / ("script" + std::to_string(scripts++) + ".txt");
+  WriteFile(scriptFile, script);
+  std::vector<std::u16string> pieces{U16(ScriptedTranscoder()), u"--script", U16(scriptFile)};
+  pieces.insert(pieces.end(), extraArgs.begin(), extraArgs.end());
+  return launcher.Start(MakeCommand(pieces));
+}
+
+std::u16string DrainUntilEnded(TTranscoderProcess& process, uint32_t chunkSize, std::chrono::milliseconds limit) {
+  std::u16string all;
+  const auto end = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    const std::u16string text = process.ReadPipeText(chunkSize);
+    all += text;
+    if (text.empty() && !process.Status().running) break;
+    if (std::chrono::steady_clock::now() > end) {
+      ADD_FAILURE() << "the pass did not end in time";
+      break;
+    }
+    if (text.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return all;
+}
+
+unsigned long WaitForChildId(const fs::path& pidFile) {
+  std::string content;
+  WaitUntil([&] {
+    content = ReadFile(pidFile);
+    return !content.empty() && content.back() == '\n';
+  });
+  return content.empty() ? 0 : std::stoul(content);
+}
+
+}  // namespace proctest

@@ -1,0 +1,74 @@
+// Shared pieces of the process tests: where the scripted transcoder is, a
+// throwaway folder, command lines in both forms, polling, and the platform's
+// own view of processes and open handles.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "job/text.h"
+#include "transcoder/process.h"
+
+namespace fs = std::filesystem;
+
+namespace proctest {
+
+// --- per platform (process_support_posix.cpp / process_support_win32.cpp) ---
+fs::path SelfDirectory();
+// The scripted transcoder's file name as the build lays it beside the tests.
+const char* ScriptedTranscoderName();
+// Open descriptors (POSIX) or handles (Windows) of this process.
+long OpenHandleCount();
+// True once the process with this id has ended (a zombie counts as ended).
+bool ProcessGone(unsigned long pid);
+void SetEnvironment(const char* name, const std::string& value);  // empty unsets
+// A command line in both forms: `text` quotes every piece, `args` keeps them.
+TCommandLine MakeCommand(const std::vector<std::u16string>& pieces);
+// The folder rules of this platform.
+PathRules NativePaths();
+
+// --- shared (process_support.cpp) ---
+inline fs::path ScriptedTranscoder() { return SelfDirectory() / ScriptedTranscoderName(); }
+
+// A fresh folder that is removed again with the object.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const fs::path& Path() const { return path_; }
+  fs::path operator/(const std::string& name) const { return path_ / fs::u8path(name); }
+
+ private:
+  fs::path path_;
+};
+
+void WriteFile(const fs::path& path, const std::string& bytes);
+std::string ReadFile(const fs::path& path);
+inline std::u16string U16(const fs::path& p) { return p.u16string(); }
+
+// Polls `done` every few milliseconds until it holds or `limit` has passed.
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(60));
+
+// Starts the scripted transcoder with a script given as text.
+std::unique_ptr<TTranscoderProcess> StartScripted(TTranscoderLauncher& launcher, const TempFolder& folder,
+                                                  const std::string& script,
+                                                  std::vector<std::u16string> extraArgs = {});
+
+// Everything the pass writes until it has ended and nothing more waits, read
+// in `chunkSize` chunks with a short pause between calls.
+std::u16string DrainUntilEnded(TTranscoderProcess& process, uint32_t chunkSize = 4096,
+                               std::chrono::milliseconds limit = std::chrono::seconds(120));
+
+// The process id the scripted transcoder's child wrote to `pidFile`.
+unsigned long WaitForChildId(const fs::path& pidFile);
+
+}  // namespace proctest

@@ -1,0 +1,48 @@
+#include <windows.h>
+
+#include "process_support.h"
+
+namespace proctest {
+
+fs::path SelfDirectory() {
+  std::wstring path(32768, L'\0');
+  path.resize(::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
+  return fs::path(path).parent_path();
+}
+
+const char* ScriptedTranscoderName() { return "scripted_transcoder.exe"; }
+
+long OpenHandleCount() {
+  DWORD count = 0;
+  ::GetProcessHandleCount(::GetCurrentProcess(), &count);
+  return static_cast<long>(count);
+}
+
+bool ProcessGone(unsigned long pid) {
+  HANDLE h = ::OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+  if (!h) return true;
+  const bool ended = ::WaitForSingleObject(h, 0) == WAIT_OBJECT_0;
+  ::CloseHandle(h);
+  return ended;
+}
+
+void SetEnvironment(const char* name, const std::string& value) {
+  const std::u16string wideName = Utf8ToUtf16(name);
+  const std::u16string wideValue = Utf8ToUtf16(value);
+  ::SetEnvironmentVariableW(reinterpret_cast<const wchar_t*>(wideName.c_str()),
+                            value.empty() ? nullptr : reinterpret_cast<const wchar_t*>(wideValue.c_str()));
+}
+
+TCommandLine MakeCommand(const std::vector<std::u16string>& pieces) {
+  TCommandLine command;
+  for (const std::u16string& p : pieces) {
+    if (!command.text.empty()) command.text += u' ';
+    command.text += u'"' + p + u'"';
+  }
+  command.args = pieces;
+  return command;
+}
+
+PathRules NativePaths() { return kWindowsPaths; }
+
+}  // namespace proctest

@@ -1,0 +1,34 @@
+// What the scripted transcoder needs from its platform. One implementation per
+// platform: scripted_platform_posix.cpp, scripted_platform_win32.cpp.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace scripted {
+
+// The program's arguments as UTF-8, the program's own name first.
+std::vector<std::string> Arguments(int argc, char** argv);
+// How the program was started, as the record keeps it: the argument vector
+// on POSIX; on Windows the one command line exactly as the starter gave it.
+std::vector<std::string> StartedAs(const std::vector<std::string>& args);
+// Full path of this executable (UTF-8).
+std::string SelfPath();
+// An environment variable (UTF-8), empty when not set.
+std::string Environment(const char* name);
+// Writes bytes to standard output unchanged; false once nobody reads.
+bool WriteOut(const char* data, std::size_t size);
+// UTF-8 text in the console code page: the OEM code page on Windows, UTF-8
+// elsewhere.
+std::string ConsoleBytes(const std::string& utf8);
+void SleepMs(unsigned ms);
+unsigned long ProcessId();
+// Starts this program again with the given arguments; it shares our console
+// output and our process group (or job). False when it could not start.
+bool StartSelf(const std::vector<std::string>& args);
+// Opens a file by a UTF-8 name for the standard library.
+std::FILE* OpenFile(const std::string& path, const char* mode);
+
+}  // namespace scripted
