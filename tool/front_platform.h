@@ -34,11 +34,12 @@ class TextSink {
  public:
   virtual ~TextSink() = default;
   virtual void Text(std::string_view piece) = 0;
-  // No text has come for kIdleMilliseconds.
+  // No text has come for kIdleMilliseconds: a report split across two
+  // writes is whole long before that, so a token kept back waits no longer.
   virtual void Idle() = 0;
 };
 
-inline constexpr int kIdleMilliseconds = 50;
+inline constexpr int kIdleMilliseconds = 500;
 
 // Starts `program` with `args` (no shell), its standard output and error on
 // one pipe and its standard input empty, and hands its text to `sink` until
