@@ -1,0 +1,199 @@
+#!/usr/bin/env python3
+"""Draws the program's artwork: the 340 x 61 RGBA logo (logo.png) and the
+main icon with 32 x 32 and 16 x 16 32-bit images (flickwright.ico).
+
+Only the standard library is used. Shapes are sampled 4 x 4 times per pixel
+for smooth edges. Run it from any folder; it writes beside itself:
+    python3 resources/make_artwork.py
+"""
+import os
+import struct
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SS = 4  # samples per pixel along each axis
+
+# Lower-case letters on a 5 x 9 grid (rows 0-6 above the baseline, 7-8 below).
+GLYPHS = {
+    "F": ["#####", "#....", "#....", "####.", "#....", "#....", "#....", ".....", "....."],
+    "l": ["##...", ".#...", ".#...", ".#...", ".#...", ".#...", ".##..", ".....", "....."],
+    "i": [".#...", ".....", "##...", ".#...", ".#...", ".#...", ".##..", ".....", "....."],
+    "c": [".....", ".....", ".###.", "#....", "#....", "#....", ".###.", ".....", "....."],
+    "k": ["#....", "#....", "#..#.", "#.#..", "##...", "#.#..", "#..#.", ".....", "....."],
+    "w": [".....", ".....", "#...#", "#...#", "#.#.#", "#.#.#", ".#.#.", ".....", "....."],
+    "r": [".....", ".....", "#.##.", "##...", "#....", "#....", "#....", ".....", "....."],
+    "g": [".....", ".....", ".####", "#...#", "#...#", ".####", "....#", "#...#", ".###."],
+    "h": ["#....", "#....", "#.##.", "##..#", "#...#", "#...#", "#...#", ".....", "....."],
+    "t": [".#...", ".#...", "####.", ".#...", ".#...", ".#...", "..##.", ".....", "....."],
+}
+WIDTHS = {"l": 3, "i": 3, "t": 4, "r": 4, "F": 5, "c": 4, "k": 4}
+
+
+def rounded_rect(x, y, x0, y0, x1, y1, r):
+    if x < x0 or x > x1 or y < y0 or y > y1:
+        return False
+    cx = min(max(x, x0 + r), x1 - r)
+    cy = min(max(y, y0 + r), y1 - r)
+    return (x - cx) ** 2 + (y - cy) ** 2 <= r * r
+
+
+def in_triangle(x, y, a, b, c):
+    def side(p, q):
+        return (q[0] - p[0]) * (y - p[1]) - (q[1] - p[1]) * (x - p[0])
+    s1, s2, s3 = side(a, b), side(b, c), side(c, a)
+    return (s1 >= 0 and s2 >= 0 and s3 >= 0) or (s1 <= 0 and s2 <= 0 and s3 <= 0)
+
+
+def emblem(size, ox=0.0, oy=0.0):
+    """Shape functions of the emblem (a film frame with a flick arrow) of the
+    given size, placed at ox, oy. Each gives a colour at a point or None."""
+    s = float(size)
+    hole_w, hole_h = s * 0.09, s * 0.07
+    holes = []
+    n = 4 if size >= 24 else 3
+    for i in range(n):
+        hx = ox + s * 0.14 + i * (s * 0.72 - hole_w) / (n - 1)
+        for hy in (oy + s * 0.06, oy + s * 0.94 - hole_h):
+            holes.append((hx, hy, hx + hole_w, hy + hole_h))
+    tri = ((ox + s * 0.36, oy + s * 0.28), (ox + s * 0.36, oy + s * 0.72), (ox + s * 0.74, oy + s * 0.50))
+
+    def frame(x, y):
+        if not rounded_rect(x, y, ox, oy, ox + s, oy + s, s * 0.16):
+            return None
+        for (a, b, c, d) in holes:
+            if rounded_rect(x, y, a, b, c, d, min(hole_w, hole_h) * 0.3):
+                return None
+        t = (y - oy) / s
+        top, bottom = (52, 94, 150), (24, 44, 82)
+        return tuple(int(top[k] + (bottom[k] - top[k]) * t) for k in range(3)) + (255,)
+
+    def arrow(x, y):
+        if not in_triangle(x, y, *tri):
+            return None
+        t = (x - tri[0][0]) / (tri[2][0] - tri[0][0] + 1e-9)
+        a, b = (255, 196, 64), (240, 120, 30)
+        return tuple(int(a[k] + (b[k] - a[k]) * t) for k in range(3)) + (255,)
+
+    return [frame, arrow]
+
+
+def text_shapes(text, ox, oy, cell):
+    """Shape functions of the word drawn with the grid font."""
+    cells = []
+    x = ox
+    for ch in text:
+        rows = GLYPHS[ch]
+        for r, row in enumerate(rows):
+            for c, v in enumerate(row):
+                if v == "#":
+                    cells.append((x + c * cell, oy + r * cell))
+        x += (WIDTHS.get(ch, 5) + 1) * cell
+    rad = cell * 0.3
+
+    def lookup(px, py, colour):
+        # Cells overlap slightly so that strokes join smoothly.
+        for (cx, cy) in cells:
+            if cx - 1 <= px <= cx + cell + 1 and cy - 1 <= py <= cy + cell + 1:
+                if rounded_rect(px, py, cx - 0.6, cy - 0.6, cx + cell + 0.6, cy + cell + 0.6, rad):
+                    return colour
+        return None
+
+    width = x - ox - cell
+    return lookup, width
+
+
+def render(width, height, layers):
+    """Composites layers (functions of x, y giving RGBA or None), sampled
+    SS x SS times per pixel, into straight-alpha RGBA rows."""
+    pixels = []
+    for py in range(height):
+        row = bytearray()
+        for px in range(width):
+            acc = [0.0, 0.0, 0.0, 0.0]  # premultiplied
+            for sy in range(SS):
+                for sx in range(SS):
+                    x = px + (sx + 0.5) / SS
+                    y = py + (sy + 0.5) / SS
+                    col = (0.0, 0.0, 0.0, 0.0)
+                    for layer in layers:
+                        c = layer(x, y)
+                        if c is None:
+                            continue
+                        a = c[3] / 255.0
+                        col = (c[0] * a + col[0] * (1 - a), c[1] * a + col[1] * (1 - a),
+                               c[2] * a + col[2] * (1 - a), a + col[3] * (1 - a))
+                    for k in range(4):
+                        acc[k] += col[k]
+            n = SS * SS
+            a = acc[3] / n
+            if a <= 0:
+                row += bytes(4)
+            else:
+                row += bytes((min(255, int(acc[0] / n / a + 0.5)), min(255, int(acc[1] / n / a + 0.5)),
+                              min(255, int(acc[2] / n / a + 0.5)), min(255, int(a * 255 + 0.5))))
+        pixels.append(bytes(row))
+    return pixels
+
+
+def write_png(path, width, height, rows):
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    raw = b"".join(b"\x00" + r for r in rows)
+    png = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)) +
+           chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+    with open(path, "wb") as f:
+        f.write(png)
+
+
+def ico_image(size, rows):
+    header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, size * size * 4, 0, 0, 0, 0)
+    pixels = b"".join(bytes(v for i in range(0, len(r), 4) for v in (r[i + 2], r[i + 1], r[i], r[i + 3]))
+                      for r in reversed(rows))
+    mask_stride = ((size + 31) // 32) * 4
+    return header + pixels + bytes(mask_stride * size)
+
+
+def write_ico(path, images):
+    out = struct.pack("<HHH", 0, 1, len(images))
+    offset = 6 + 16 * len(images)
+    blobs = []
+    for size, data in images:
+        out += struct.pack("<BBBBHHII", size % 256, size % 256, 0, 0, 1, 32, len(data), offset)
+        offset += len(data)
+        blobs.append(data)
+    with open(path, "wb") as f:
+        f.write(out + b"".join(blobs))
+
+
+def main():
+    width, height = 340, 61
+    cell = 4
+    word, word_width = text_shapes("Flickwright", 0, 0, cell)
+    tx, ty = 70, 10
+    ink = (30, 52, 88, 255)
+    shadow = (0, 0, 0, 80)
+
+    def text(x, y):
+        return word(x - tx, y - ty, ink)
+
+    def text_shadow(x, y):
+        return word(x - tx - 1.5, y - ty - 1.5, shadow)
+
+    # An orange rule under the word.
+    def rule(x, y):
+        if rounded_rect(x, y, tx, 53, tx + word_width, 56, 1.5):
+            t = (x - tx) / max(1, word_width)
+            return (int(240 + 15 * t), int(120 + 76 * t), int(30 + 34 * t), 230)
+        return None
+
+    logo = render(width, height, [text_shadow] + emblem(56, 4, 2.5) + [text, rule])
+    write_png(os.path.join(HERE, "logo.png"), width, height, logo)
+
+    images = []
+    for size in (32, 16):
+        images.append((size, ico_image(size, render(size, size, emblem(size - 0.5, 0.25, 0.25)))))
+    write_ico(os.path.join(HERE, "flickwright.ico"), images)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,23 @@
+// A clickable static text that takes the size of its caption.
+#include "toolkit/win32/toolkit_win32.h"
+
+namespace tkw {
+
+void Label::Create(HWND parent, int left, int top, const std::wstring& caption, int id, HFONT font,
+                   HCURSOR cursor) {
+  cursor_ = cursor;
+  HDC dc = GetDC(parent);
+  HGDIOBJ old = SelectObject(dc, font);
+  RECT r{0, 0, 0, 0};
+  DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  SelectObject(dc, old);
+  ReleaseDC(parent, dc);
+  Bind(CreateChild(L"STATIC", caption, SS_LEFT | SS_NOTIFY | SS_NOPREFIX, 0, parent,
+                   Bounds{left, top, r.right - r.left, r.bottom - r.top}, id, font));
+}
+
+void Label::Command(WORD code, HWND /*from*/) {
+  if (code == STN_CLICKED && app && OnClick) app->Dispatch(OnClick);
+}
+
+}  // namespace tkw

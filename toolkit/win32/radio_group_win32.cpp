@@ -1,0 +1,80 @@
+// TRadioGroup: a group box holding one auto radio button per item, laid out in
+// columns that are filled column by column.
+#include "toolkit/win32/toolkit_win32.h"
+
+namespace tkw {
+
+namespace {
+int TextHeightOf(HFONT font) {
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font);
+  SIZE size{0, 0};
+  GetTextExtentPoint32W(dc, L"0", 1, &size);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return size.cy;
+}
+}  // namespace
+
+void RadioGroup::Create(HWND parent, const Bounds& bounds, const std::wstring& caption, int id, HFONT font,
+                        const std::wstring* items, int count, int columns, int firstItemId) {
+  Bind(CreateChild(L"BUTTON", caption, BS_GROUPBOX, 0, parent, bounds, id, font));
+  MakeContainer(hwnd_);
+  count_ = count < kMaxItems ? count : kMaxItems;
+  if (columns < 1) columns = 1;
+  // The buttons share the space below the caption: a column is a fixed part
+  // of the width, a row an equal part of the height left under the caption.
+  const int perColumn = (count_ + columns - 1) / columns;
+  const int textHeight = TextHeightOf(font);
+  const int buttonWidth = (bounds.width - 10) / columns;
+  const int free = bounds.height - textHeight - 5;
+  const int buttonHeight = perColumn > 0 ? free / perColumn : 0;
+  const int topMargin = textHeight + 1 + (perColumn > 0 ? (free % perColumn) / 2 : 0);
+  for (int i = 0; i < count_; ++i) {
+    const int column = i / perColumn;
+    const int row = i % perColumn;
+    const Bounds b{column * buttonWidth + 8, row * buttonHeight + topMargin, buttonWidth, buttonHeight};
+    const DWORD style = BS_AUTORADIOBUTTON | (i == 0 ? WS_GROUP : 0);
+    items_[i] = CreateChild(L"BUTTON", items[i], style, 0, hwnd_, b, firstItemId + i, font);
+    Bind(items_[i]);
+  }
+  UpdateTabStop();
+}
+
+bool RadioGroup::Enabled() const { return IsWindowEnabled(hwnd_) != FALSE; }
+
+void RadioGroup::SetEnabled(bool enabled) {
+  EnableWindow(hwnd_, enabled ? TRUE : FALSE);
+  for (int i = 0; i < count_; ++i) EnableWindow(items_[i], enabled ? TRUE : FALSE);
+}
+
+int RadioGroup::ItemIndex() const {
+  for (int i = 0; i < count_; ++i) {
+    if (SendMessageW(items_[i], BM_GETCHECK, 0, 0) == BST_CHECKED) return i;
+  }
+  return -1;
+}
+
+void RadioGroup::SetItemIndex(int index) {
+  for (int i = 0; i < count_; ++i) {
+    SendMessageW(items_[i], BM_SETCHECK, i == index ? BST_CHECKED : BST_UNCHECKED, 0);
+  }
+  UpdateTabStop();
+}
+
+void RadioGroup::Command(WORD code, HWND /*from*/) {
+  if (code == BN_CLICKED) UpdateTabStop();
+}
+
+void RadioGroup::UpdateTabStop() {
+  // Tab enters the group on its checked button (the first one when none is).
+  int checked = ItemIndex();
+  if (checked < 0) checked = 0;
+  for (int i = 0; i < count_; ++i) {
+    LONG_PTR style = GetWindowLongPtrW(items_[i], GWL_STYLE);
+    style = i == checked ? (style | WS_TABSTOP) : (style & ~static_cast<LONG_PTR>(WS_TABSTOP));
+    SetWindowLongPtrW(items_[i], GWL_STYLE, style);
+  }
+}
+
+}  // namespace tkw

@@ -1,0 +1,251 @@
+// The toolkit's controls on real Win32 controls (common controls 6), the
+// application object with its message loop, and the helpers the window uses
+// to build itself. One small source file per control kind.
+#pragma once
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+// The toolkit's TApplication::MessageBox is a name of its own, not the
+// character-set macro of <windows.h>; the Win32 call is spelt ::MessageBoxW.
+#undef MessageBox
+
+#include <functional>
+#include <string>
+
+#include "toolkit/toolkit.h"
+
+namespace tkw {
+
+// wchar_t is UTF-16 on Windows: texts cross the edge unchanged.
+std::wstring ToWide(const tk::Text& text);
+tk::Text FromWide(const std::wstring& text);
+std::wstring Utf8ToWide(const char* text);
+// The whole text of a window.
+std::wstring WindowText(HWND hwnd);
+
+// A rectangle in a parent's client area: left, top, width, height.
+struct Bounds {
+  int left, top, width, height;
+};
+
+// Creates a child window with the given class, style and font.
+HWND CreateChild(const wchar_t* className, const std::wstring& text, DWORD style, DWORD exStyle,
+                 HWND parent, const Bounds& bounds, int id, HFONT font);
+
+// What every control window of the toolkit carries: its object is found from
+// its handle, so the owning window routes notifications, colours and cursors
+// to it without knowing its kind.
+class Control {
+ public:
+  Control() = default;
+  Control(const Control&) = delete;
+  Control& operator=(const Control&) = delete;
+  virtual ~Control();
+
+  HWND Handle() const { return hwnd_; }
+  static Control* FromHandle(HWND hwnd);
+
+  // A WM_COMMAND notification from the control (BN_CLICKED, STN_CLICKED...).
+  virtual void Command(WORD /*code*/, HWND /*from*/) {}
+  // WM_CTLCOLOR*: the brush to paint with, or nullptr for the default.
+  virtual HBRUSH CtlColor(HDC /*dc*/) { return nullptr; }
+  // The control's own cursor, or nullptr for its class cursor.
+  virtual HCURSOR Cursor() const { return nullptr; }
+
+ protected:
+  // Binds the window to this object (also used for the parts of a control,
+  // such as the buttons of a radio group).
+  void Bind(HWND hwnd);
+  HWND hwnd_ = nullptr;
+};
+
+// The application: message loop, Application.ProcessMessages, the
+// application-wide cursor, message boxes and the error box for an error that
+// escapes an event handler.
+class Application : public tk::TApplication {
+ public:
+  explicit Application(std::wstring title);
+
+  const std::wstring& Title() const { return title_; }
+  void SetMainWindow(HWND hwnd) { main_ = hwnd; }
+  HWND MainWindow() const { return main_; }
+
+  // Runs the message loop until the main window has been closed.
+  int Run();
+  bool Terminated() const { return terminated_; }
+
+  // Runs an event handler. An error that escapes it is shown in the error box
+  // (caption: the application title) and the program carries on. Returns
+  // false when the handler raised.
+  bool Dispatch(const std::function<void()>& handler);
+  void ShowException(const std::wstring& message);
+
+  // WM_SETCURSOR of any window of the program: sets the application-wide
+  // cursor and answers true, or answers false while it is the default.
+  bool ApplyScreenCursor();
+
+  void ProcessMessages() override;
+  tk::TCursor ScreenCursor() const override { return cursor_; }
+  void SetScreenCursor(tk::TCursor cursor) override;
+  void MessageBox(const tk::Text& text, const tk::Text& caption, tk::TMsgIcon icon) override;
+  void ShowMessage(const tk::Text& text) override;
+  void OpenUrl(const tk::Text& url) override;
+
+ private:
+  void HandleMessage(MSG& msg);
+
+  std::wstring title_;
+  HWND main_ = nullptr;
+  tk::TCursor cursor_ = tk::crDefault;
+  bool terminated_ = false;
+  int exitCode_ = 0;
+};
+
+// A push button. Enter on a focused button clicks it, as Space does.
+class Button : public tk::TButton, public Control {
+ public:
+  void Create(HWND parent, const Bounds& bounds, const std::wstring& caption, int id, HFONT font,
+              bool tabStop);
+  bool Enabled() const override;
+  void SetEnabled(bool enabled) override;
+  void Command(WORD code, HWND from) override;
+
+  std::function<void()> OnClick;
+  Application* app = nullptr;
+};
+
+// A single-line edit whose background is one of two system colours.
+class Edit : public tk::TEdit, public Control {
+ public:
+  void Create(HWND parent, const Bounds& bounds, int id, HFONT font, bool tabStop);
+  bool Enabled() const override;
+  void SetEnabled(bool enabled) override;
+  tk::Text GetText() const override;
+  void SetText(const tk::Text& text) override;
+  tk::TColor Color() const override { return color_; }
+  void SetColor(tk::TColor color) override;
+  void Repaint() override;
+  HBRUSH CtlColor(HDC dc) override;
+
+ private:
+  tk::TColor color_ = tk::TColor::clWindow;
+};
+
+// A group box that is also the parent of the controls inside it.
+class GroupBox : public tk::TGroupBox, public Control {
+ public:
+  void Create(HWND parent, const Bounds& bounds, const std::wstring& caption, int id, HFONT font);
+  tk::Text Caption() const override;
+  void SetCaption(const tk::Text& caption) override;
+};
+
+// Makes a group box window a container: it paints its own background, and it
+// passes the notifications of its children on to the top-level window.
+void MakeContainer(HWND groupBox);
+
+// A group box of radio buttons laid out in columns, filled column by column.
+// Only the checked button is a tab stop, so Tab enters the group on it.
+class RadioGroup : public tk::TRadioGroup, public Control {
+ public:
+  void Create(HWND parent, const Bounds& bounds, const std::wstring& caption, int id, HFONT font,
+              const std::wstring* items, int count, int columns, int firstItemId);
+  bool Enabled() const override;
+  void SetEnabled(bool enabled) override;
+  int ItemIndex() const override;
+  void SetItemIndex(int index) override;
+  void Command(WORD code, HWND from) override;
+  HWND Item(int index) const { return items_[index]; }
+  int Count() const { return count_; }
+
+ private:
+  void UpdateTabStop();
+  static constexpr int kMaxItems = 16;
+  HWND items_[kMaxItems] = {};
+  int count_ = 0;
+};
+
+class ProgressBar : public tk::TProgressBar, public Control {
+ public:
+  void Create(HWND parent, const Bounds& bounds, int id, int min, int max);
+  int Min() const override;
+  int Max() const override;
+  int Position() const override;
+  void SetPosition(int position) override;
+};
+
+// A static text that reacts to clicks, with its own font and cursor; it sizes
+// itself to its caption.
+class Label : public Control {
+ public:
+  void Create(HWND parent, int left, int top, const std::wstring& caption, int id, HFONT font,
+              HCURSOR cursor);
+  void Command(WORD code, HWND from) override;
+  HCURSOR Cursor() const override { return cursor_; }
+
+  std::function<void()> OnClick;
+  Application* app = nullptr;
+
+ private:
+  HCURSOR cursor_ = nullptr;
+};
+
+// A picture decoded from a PNG resource and drawn with its alpha channel over
+// the parent's background; the control takes the picture's size.
+class Image : public Control {
+ public:
+  ~Image() override;
+  // False when the picture cannot be loaded (the control is then empty).
+  bool Create(HWND parent, int left, int top, HINSTANCE module, const wchar_t* resourceName,
+              const wchar_t* resourceType, int id);
+  int PictureWidth() const { return width_; }
+  int PictureHeight() const { return height_; }
+
+ private:
+  static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  void Paint(HDC dc);
+  HBITMAP bitmap_ = nullptr;  // 32-bit premultiplied BGRA
+  int width_ = 0, height_ = 0;
+};
+
+// The 100 ms timer: WM_TIMER messages of the owner window while enabled.
+class Timer : public tk::TTimer {
+ public:
+  ~Timer() override;
+  void Attach(HWND owner, UINT_PTR id, UINT intervalMs);
+  bool Enabled() const override { return enabled_; }
+  void SetEnabled(bool enabled) override;
+  // Called by the owner on WM_TIMER with its id.
+  void Tick();
+  UINT_PTR Id() const { return id_; }
+
+  std::function<void()> OnTimer;
+  Application* app = nullptr;
+
+ private:
+  HWND owner_ = nullptr;
+  UINT_PTR id_ = 0;
+  UINT interval_ = 100;
+  bool enabled_ = false;
+};
+
+// The file-open dialog. It remembers the picked file name and offers it as
+// the initial name the next time.
+class OpenDialog : public tk::TOpenDialog {
+ public:
+  // "Description|Pattern|..." as the toolkit writes filters.
+  std::wstring Filter;
+  int FilterIndex = 1;
+  std::wstring DefaultExt;
+  DWORD Flags = 0;  // OFN_* options
+  HWND Owner = nullptr;
+
+  bool Execute() override;
+  tk::Text FileName() const override { return FromWide(fileName_); }
+
+ private:
+  std::wstring fileName_;
+};
+
+}  // namespace tkw

@@ -1,0 +1,63 @@
+// The program's entry point on Windows.
+#include "toolkit/win32/toolkit_win32.h"
+
+#include <commctrl.h>
+#include <ole2.h>
+
+#include <string>
+
+#include "build_settings.h"
+#include "job/flickwright_form.h"
+#include "toolkit/files.h"
+#include "toolkit/win32/toolkit_win32.h"
+#include "transcoder/process.h"
+#include "window/folder_browser_win32.h"
+#include "window/form_layout.h"
+#include "window/main_window_win32.h"
+
+namespace {
+
+std::wstring ModuleFileName() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n < path.size()) {
+      path.resize(n);
+      return path;
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*commandLine*/, int showCommand) {
+  // The new-style folder dialog needs OLE on this thread.
+  OleInitialize(nullptr);
+  INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
+  InitCommonControlsEx(&icc);
+
+  tkw::Application app(tkw::ToWide(layout::kApplicationTitle));
+  int exitCode = 1;
+  {
+    MainWindow window(app);
+    if (window.Create(instance)) {
+      std::unique_ptr<tk::TFileSystem> files = tk::MakeNativeFileSystem();
+      std::unique_ptr<TTranscoderLauncher> launcher = MakeNativeLauncher();
+      Win32FolderBrowser folderBrowser;
+      folderBrowser.Owner = window.Handle();
+      TFormSettings settings{tkw::FromWide(ModuleFileName()), build_settings::kWebUrl, kWindowsPaths,
+                             build_settings::kToolIdentity, kInvariantFormat};
+      TFlickwrightForm form(window.Controls(), TFormServices{app, *files, folderBrowser, *launcher},
+                            std::move(settings));
+      window.Attach(form);
+      // All components exist and carry their settings.
+      app.Dispatch([&form] { form.FormCreate(); });
+      window.Show(showCommand);
+      exitCode = app.Run();
+      window.Detach();
+    }
+  }
+  OleUninitialize();
+  return exitCode;
+}

@@ -1,0 +1,369 @@
+#include "window/main_window_win32.h"
+
+#include <commdlg.h>
+
+#include <cstring>
+#include <string>
+
+#include "build_settings.h"
+
+namespace {
+
+constexpr wchar_t kWindowClass[] = L"TFlickwrightForm";
+constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
+constexpr UINT_PTR kTimerId = 1;
+// Control ids stay clear of IDOK and IDCANCEL, which the dialog manager sends
+// for Enter and Esc.
+constexpr int kFirstControlId = 100;
+constexpr int kFirstFormatItemId = 200;
+
+std::wstring Wide(const char16_t* text) { return text ? tkw::ToWide(text) : std::wstring(); }
+
+bool Is(const layout::ControlLayout& c, const char* name) { return std::strcmp(c.name, name) == 0; }
+
+}  // namespace
+
+MainWindow::MainWindow(tkw::Application& app) : app_(app) {
+  for (tkw::Button* b : {&OpenButton, &ConvertButton, &CloseButton}) b->app = &app;
+  WWWLabel.app = &app;
+  Timer.app = &app;
+}
+
+MainWindow::~MainWindow() {
+  form_ = nullptr;
+  if (hwnd_ && IsWindow(hwnd_)) DestroyWindow(hwnd_);
+  if (font_) DeleteObject(font_);
+  if (labelFont_) DeleteObject(labelFont_);
+}
+
+bool MainWindow::Create(HINSTANCE instance) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = WndProc;
+  wc.hInstance = instance;
+  wc.hIcon = LoadIconW(instance, L"MAINICON");
+  wc.hIconSm = static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                             GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  wc.lpszClassName = kWindowClass;
+  if (!RegisterClassExW(&wc)) return false;
+
+  HDC screen = GetDC(nullptr);
+  dpi_ = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  if (dpi_ <= 0) dpi_ = layout::kDesignDpi;
+
+  // The designed client size, scaled; the frame is added around it.
+  RECT r{0, 0, Scale(layout::kClientWidth), Scale(layout::kClientHeight)};
+  AdjustWindowRectEx(&r, kStyle, FALSE, kExStyle);
+  hwnd_ = CreateWindowExW(kExStyle, kWindowClass, Wide(layout::kCaption).c_str(), kStyle, CW_USEDEFAULT,
+                          CW_USEDEFAULT, r.right - r.left, r.bottom - r.top, nullptr, nullptr, instance, this);
+  if (!hwnd_) return false;
+  app_.SetMainWindow(hwnd_);
+  BuildControls(instance);
+  return true;
+}
+
+tkw::Bounds MainWindow::Scaled(const layout::ControlLayout& c) const {
+  return tkw::Bounds{Scale(c.left), Scale(c.top), Scale(c.width), Scale(c.height)};
+}
+
+HWND MainWindow::ParentWindow(layout::Parent parent) const {
+  switch (parent) {
+    case layout::Parent::SourceGroupBox:
+      return SourceGroupBox.Handle();
+    case layout::Parent::ProgressGroupBox:
+      return ProgressGroupBox.Handle();
+    default:
+      return hwnd_;
+  }
+}
+
+void MainWindow::BuildControls(HINSTANCE instance) {
+  const std::wstring fontName = Wide(layout::kFontName);
+  const int fontHeight = Scale(layout::kFontHeight);
+  font_ = CreateFontW(fontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, fontName.c_str());
+  labelFont_ = CreateFontW(fontHeight, 0, 0, 0, FW_NORMAL, FALSE, layout::kWebLabelUnderline ? TRUE : FALSE,
+                           FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                           DEFAULT_PITCH | FF_DONTCARE, fontName.c_str());
+  SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+
+  int id = kFirstControlId;
+  for (const layout::ControlLayout& c : layout::kControls) {
+    const HWND parent = ParentWindow(c.parent);
+    const tkw::Bounds b = Scaled(c);
+    const bool tabStop = c.tabOrder >= 0;
+    HWND created = nullptr;
+    bool isGroup = false;
+    if (Is(c, "LogoImage")) {
+      // Shown at the picture's own size (the control sizes itself to it).
+      LogoImage.Create(parent, b.left, b.top, instance, L"LOGO", MAKEINTRESOURCEW(10) /* RT_RCDATA */, id);
+      created = LogoImage.Handle();
+    } else if (Is(c, "WWWLabel")) {
+      WWWLabel.Create(parent, b.left, b.top, Wide(build_settings::kWebCaption), id, labelFont_,
+                      LoadCursorW(nullptr, IDC_HAND));
+      created = WWWLabel.Handle();
+    } else if (Is(c, "SourceGroupBox")) {
+      SourceGroupBox.Create(parent, b, Wide(c.caption), id, font_);
+      created = SourceGroupBox.Handle();
+      isGroup = true;
+    } else if (Is(c, "SourceEdit")) {
+      SourceEdit.Create(parent, b, id, font_, tabStop);
+      SourceEdit.SetText(c.caption ? c.caption : u"");
+      created = SourceEdit.Handle();
+    } else if (Is(c, "OpenButton")) {
+      OpenButton.Create(parent, b, Wide(c.caption), id, font_, tabStop);
+      created = OpenButton.Handle();
+    } else if (Is(c, "FormatRadioGroup")) {
+      std::wstring items[layout::kFormatItems.size()];
+      for (size_t i = 0; i < layout::kFormatItems.size(); ++i) items[i] = Wide(layout::kFormatItems[i]);
+      FormatRadioGroup.Create(parent, b, Wide(c.caption), id, font_, items,
+                              static_cast<int>(layout::kFormatItems.size()), layout::kFormatColumns,
+                              kFirstFormatItemId);
+      FormatRadioGroup.SetItemIndex(layout::kFormatItemIndex);
+      created = FormatRadioGroup.Handle();
+      isGroup = true;
+    } else if (Is(c, "ConvertButton")) {
+      ConvertButton.Create(parent, b, Wide(c.caption), id, font_, tabStop);
+      created = ConvertButton.Handle();
+    } else if (Is(c, "CloseButton")) {
+      CloseButton.Create(parent, b, Wide(c.caption), id, font_, tabStop);
+      created = CloseButton.Handle();
+    } else if (Is(c, "ProgressGroupBox")) {
+      ProgressGroupBox.Create(parent, b, Wide(c.caption), id, font_);
+      created = ProgressGroupBox.Handle();
+      isGroup = true;
+    } else if (Is(c, "ProgressBar")) {
+      ProgressBar.Create(parent, b, id, layout::kProgressMin, layout::kProgressMax);
+      created = ProgressBar.Handle();
+    }
+    if (created) {
+      RECT wr;
+      GetWindowRect(created, &wr);
+      placed_.push_back(
+          Placed{created, tkw::Bounds{b.left, b.top, wr.right - wr.left, wr.bottom - wr.top}, c.anchors, c.parent,
+                 isGroup});
+    }
+    ++id;
+  }
+  ArrangeTabOrder();
+
+  Timer.Attach(hwnd_, kTimerId, layout::kTimerIntervalMs);
+
+  OpenDialog.Filter = Wide(layout::kOpenFilter);
+  OpenDialog.FilterIndex = layout::kOpenFilterIndex;
+  OpenDialog.DefaultExt = Wide(layout::kOpenDefaultExt);
+  OpenDialog.Flags = OFN_HIDEREADONLY | OFN_ENABLESIZING;
+  OpenDialog.Owner = hwnd_;
+}
+
+void MainWindow::ArrangeTabOrder() {
+  // The dialog manager walks the controls of a parent in z-order: put the
+  // tab stops of each parent in their tab order, ahead of the rest.
+  for (layout::Parent parent :
+       {layout::Parent::Window, layout::Parent::SourceGroupBox, layout::Parent::ProgressGroupBox}) {
+    HWND previous = HWND_TOP;
+    for (int order = 0; order < static_cast<int>(layout::kControls.size()); ++order) {
+      for (size_t i = 0; i < layout::kControls.size() && i < placed_.size(); ++i) {
+        const layout::ControlLayout& c = layout::kControls[i];
+        if (c.parent != parent || c.tabOrder != order) continue;
+        SetWindowPos(placed_[i].hwnd, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        previous = placed_[i].hwnd;
+      }
+    }
+  }
+}
+
+void MainWindow::ApplyAnchors() {
+  // With the fixed frame the client keeps its designed size; this only acts
+  // when the system gave the window another one.
+  RECT rc;
+  GetClientRect(hwnd_, &rc);
+  const int dw = rc.right - Scale(layout::kClientWidth);
+  const int dh = rc.bottom - Scale(layout::kClientHeight);
+  if (dw == 0 && dh == 0) return;
+  struct Delta {
+    int w = 0, h = 0;
+  } deltas[3];
+  deltas[static_cast<int>(layout::Parent::Window)] = {dw, dh};
+  auto place = [&](const Placed& p, bool groups) {
+    if (p.isGroup != groups) return;
+    const Delta d = deltas[static_cast<int>(p.parent)];
+    tkw::Bounds b = p.bounds;
+    if ((p.anchors & layout::akLeft) && (p.anchors & layout::akRight)) {
+      b.width += d.w;
+    } else if (p.anchors & layout::akRight) {
+      b.left += d.w;
+    } else if (!(p.anchors & layout::akLeft)) {
+      b.left += d.w / 2;
+    }
+    if ((p.anchors & layout::akTop) && (p.anchors & layout::akBottom)) {
+      b.height += d.h;
+    } else if (p.anchors & layout::akBottom) {
+      b.top += d.h;
+    } else if (!(p.anchors & layout::akTop)) {
+      b.top += d.h / 2;
+    }
+    MoveWindow(p.hwnd, b.left, b.top, b.width, b.height, TRUE);
+    if (p.hwnd == SourceGroupBox.Handle()) {
+      deltas[static_cast<int>(layout::Parent::SourceGroupBox)] = {b.width - p.bounds.width, b.height - p.bounds.height};
+    } else if (p.hwnd == ProgressGroupBox.Handle()) {
+      deltas[static_cast<int>(layout::Parent::ProgressGroupBox)] = {b.width - p.bounds.width,
+                                                                    b.height - p.bounds.height};
+    }
+  };
+  for (const Placed& p : placed_) place(p, true);
+  for (const Placed& p : placed_) place(p, false);
+}
+
+void MainWindow::Attach(TFlickwrightForm& form) {
+  form_ = &form;
+  OpenButton.OnClick = [&form] { form.OpenButtonClick(); };
+  ConvertButton.OnClick = [&form] { form.ConvertButtonClick(); };
+  CloseButton.OnClick = [&form] { form.CloseButtonClick(); };
+  WWWLabel.OnClick = [&form] { form.WWWLabelClick(); };
+  Timer.OnTimer = [&form] { form.TimerTimer(); };
+}
+
+void MainWindow::Detach() {
+  form_ = nullptr;
+  OpenButton.OnClick = ConvertButton.OnClick = CloseButton.OnClick = WWWLabel.OnClick = Timer.OnTimer = nullptr;
+}
+
+void MainWindow::Show(int showCommand) {
+  ShowWindow(hwnd_, showCommand);
+  UpdateWindow(hwnd_);
+  if (GetActiveWindow() == hwnd_ && !GetFocus()) FocusFirstControl();
+}
+
+void MainWindow::FocusFirstControl() {
+  HWND first = GetNextDlgTabItem(hwnd_, nullptr, FALSE);
+  SetFocus(first ? first : hwnd_);
+}
+
+TFormControls MainWindow::Controls() {
+  return TFormControls{*this,         SourceEdit,       OpenButton,  FormatRadioGroup, ConvertButton,
+                       CloseButton,   ProgressGroupBox, ProgressBar, Timer,            OpenDialog};
+}
+
+void MainWindow::Close() {
+  // Closing goes the way of every other close request, through the query.
+  if (hwnd_) PostMessageW(hwnd_, WM_CLOSE, 0, 0);
+}
+
+bool MainWindow::QueryClose() {
+  bool canClose = true;
+  if (form_ && !app_.Dispatch([this, &canClose] { form_->FormCloseQuery(canClose); })) canClose = false;
+  return canClose;
+}
+
+LRESULT CALLBACK MainWindow::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  MainWindow* self = nullptr;
+  if (msg == WM_NCCREATE) {
+    self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    self->hwnd_ = hwnd;
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  } else {
+    self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  }
+  if (!self) return DefWindowProcW(hwnd, msg, wParam, lParam);
+  return self->HandleMessage(msg, wParam, lParam);
+}
+
+LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  const HWND hwnd = hwnd_;
+  switch (msg) {
+    case WM_COMMAND: {
+      if (lParam) {
+        if (tkw::Control* c = tkw::Control::FromHandle(reinterpret_cast<HWND>(lParam))) {
+          c->Command(HIWORD(wParam), reinterpret_cast<HWND>(lParam));
+        }
+        return 0;
+      }
+      // Enter, as the dialog manager reports it: there is no default button,
+      // so it only presses a push button that has the focus. Esc (IDCANCEL)
+      // does nothing.
+      if (LOWORD(wParam) == IDOK) {
+        HWND focus = GetFocus();
+        if (focus && IsChild(hwnd_, focus) && (SendMessageW(focus, WM_GETDLGCODE, 0, 0) & DLGC_UNDEFPUSHBUTTON)) {
+          SendMessageW(focus, BM_CLICK, 0, 0);
+        }
+      }
+      return 0;
+    }
+    case WM_NEXTDLGCTL: {
+      // Sent by the dialog manager for Tab and the arrow keys.
+      HWND next = lParam ? reinterpret_cast<HWND>(wParam)
+                         : GetNextDlgTabItem(hwnd_, GetFocus(), wParam ? TRUE : FALSE);
+      if (next) {
+        SetFocus(next);
+        if (SendMessageW(next, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageW(next, EM_SETSEL, 0, -1);
+      }
+      return 0;
+    }
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+      if (tkw::Control* c = tkw::Control::FromHandle(reinterpret_cast<HWND>(lParam))) {
+        if (HBRUSH brush = c->CtlColor(reinterpret_cast<HDC>(wParam))) return reinterpret_cast<LRESULT>(brush);
+      }
+      break;
+    case WM_SETCURSOR:
+      // The application-wide cursor wins over every control's own.
+      if (app_.ApplyScreenCursor()) return TRUE;
+      if (LOWORD(lParam) == HTCLIENT) {
+        if (tkw::Control* c = tkw::Control::FromHandle(reinterpret_cast<HWND>(wParam))) {
+          if (HCURSOR cursor = c->Cursor()) {
+            SetCursor(cursor);
+            return TRUE;
+          }
+        }
+      }
+      break;
+    case WM_TIMER:
+      if (wParam == Timer.Id()) Timer.Tick();
+      return 0;
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        if (focus && IsChild(hwnd_, focus)) focus_ = focus;
+      } else if (!HIWORD(wParam)) {  // not minimised
+        if (focus_ && IsWindow(focus_) && IsWindowEnabled(focus_)) {
+          SetFocus(focus_);
+        } else {
+          FocusFirstControl();
+        }
+        return 0;
+      }
+      break;
+    case WM_SIZE:
+      if (wParam == SIZE_RESTORED) ApplyAnchors();
+      return 0;
+    case WM_CLOSE:
+      if (QueryClose()) DestroyWindow(hwnd_);
+      return 0;
+    case WM_QUERYENDSESSION:
+      return QueryClose() ? TRUE : FALSE;
+    case WM_ENDSESSION:
+      if (wParam) DestroyWindow(hwnd_);
+      return 0;
+    case WM_DESTROY:
+      Timer.SetEnabled(false);
+      if (form_ && !destroyed_) {
+        destroyed_ = true;
+        app_.Dispatch([this] { form_->FormDestroy(); });
+      }
+      PostQuitMessage(0);
+      return 0;
+    case WM_NCDESTROY:
+      app_.SetMainWindow(nullptr);
+      hwnd_ = nullptr;
+      break;
+    default:
+      break;
+  }
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
