@@ -1,0 +1,9 @@
+// TForm: Close asks the window to close exactly as the window manager's close
+// box does, so the same close query answers both.
+#include "toolkit/gtk/gtk_toolkit.h"
+
+namespace tkgtk {
+
+void Form::Close() { gtk_window_close(window_); }
+
+}  // namespace tkgtk

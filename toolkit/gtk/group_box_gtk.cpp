@@ -1,0 +1,22 @@
+// TGroupBox: a GtkFrame whose caption is a label that shortens itself in the
+// middle when it is wider than the frame (a job line holds a whole path), so
+// a long caption never widens the fixed-size window.
+#include "toolkit/gtk/gtk_toolkit.h"
+
+namespace tkgtk {
+
+GroupBox::GroupBox(const Text& caption)
+    : frame_(gtk_frame_new(nullptr)), label_(gtk_label_new(nullptr)) {
+  gtk_label_set_ellipsize(GTK_LABEL(label_), PANGO_ELLIPSIZE_MIDDLE);
+  gtk_frame_set_label_widget(GTK_FRAME(frame_.get()), label_);
+  SetCaption(caption);
+}
+
+Text GroupBox::Caption() const { return caption_; }
+
+void GroupBox::SetCaption(const Text& caption) {
+  caption_ = caption;
+  gtk_label_set_text(GTK_LABEL(label_), ToUtf8(caption).c_str());
+}
+
+}  // namespace tkgtk

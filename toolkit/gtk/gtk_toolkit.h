@@ -1,0 +1,201 @@
+// The toolkit's controls on GTK 3 widgets. Each class wraps one widget (or a
+// small group of them) that the window places; the job reaches them only
+// through the abstract classes of toolkit/toolkit.h.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <exception>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "toolkit/toolkit.h"
+
+namespace tkgtk {
+
+using tk::Text;
+
+// UTF-16 <-> UTF-8 at the edge to GTK.
+std::string ToUtf8(const Text& text);
+Text FromUtf8(const char* text);
+
+// A caption with '&' before its shortcut letter ("&Open", "&&" for a literal
+// '&') in GTK's mnemonic form ("_Open", "__" for a literal '_').
+std::string MnemonicFromCaption(const Text& caption);
+
+// Owns one reference to a widget, so that the C++ object may outlive the
+// widget's container without dangling.
+class WidgetRef {
+ public:
+  explicit WidgetRef(GtkWidget* widget);
+  ~WidgetRef();
+  WidgetRef(const WidgetRef&) = delete;
+  WidgetRef& operator=(const WidgetRef&) = delete;
+  GtkWidget* get() const { return widget_; }
+
+ private:
+  GtkWidget* widget_;
+};
+
+// The application object: pending events, the screen cursor, message boxes,
+// web addresses, and the error box for an error that escapes a handler.
+class Application : public tk::TApplication {
+ public:
+  explicit Application(Text title);
+
+  void ProcessMessages() override;
+  tk::TCursor ScreenCursor() const override { return cursor_; }
+  void SetScreenCursor(tk::TCursor cursor) override;
+  void MessageBox(const Text& text, const Text& caption, tk::TMsgIcon icon) override;
+  void ShowMessage(const Text& text) override;
+  void OpenUrl(const Text& url) override;
+
+  // The window that owns the message boxes.
+  void SetMainWindow(GtkWindow* window) { mainWindow_ = window; }
+  GtkWindow* MainWindow() const { return mainWindow_; }
+  const Text& Title() const { return title_; }
+
+  // Shows an error that escaped a handler: its message in an error box
+  // captioned with the application title.
+  void ShowException(const std::exception& error);
+  void ShowException(const Text& message);
+
+  // Runs a modal dialog owned by the main window. While it runs it can be
+  // ended from outside (EndModalDialogs), e.g. when the program is told to
+  // stop. Returns the dialog's response.
+  int RunModal(GtkDialog* dialog);
+  // Answers every modal dialog that is on screen with "closed".
+  void EndModalDialogs();
+
+  // Called after the screen cursor changed, for controls that carry a cursor
+  // of their own (the web label's hand gives way to the hourglass).
+  std::function<void(tk::TCursor)> onCursorChanged;
+
+  // Applies the screen cursor to one more window (one shown after it was set).
+  void ApplyCursor(GtkWidget* toplevel) const;
+
+ private:
+  void ShowBox(const Text& text, const Text& caption, GtkMessageType type, const char* iconName);
+
+  Text title_;
+  tk::TCursor cursor_ = tk::crDefault;
+  GtkWindow* mainWindow_ = nullptr;
+  std::vector<GtkDialog*> modal_;
+};
+
+// Calls a handler the way a toolkit's message loop does: an error that
+// escapes it is shown in the error box, and the program carries on.
+void Dispatch(Application& app, const std::function<void()>& handler);
+
+class Button : public tk::TButton {
+ public:
+  // `caption` in the '&' form.
+  explicit Button(const Text& caption);
+  bool Enabled() const override;
+  void SetEnabled(bool enabled) override;
+  GtkWidget* Widget() const { return widget_.get(); }
+
+  std::function<void()> onClick;
+  // Called after SetEnabled, with the new state.
+  std::function<void(bool)> onEnabledChanged;
+
+ private:
+  WidgetRef widget_;
+};
+
+class Edit : public tk::TEdit {
+ public:
+  Edit();
+  bool Enabled() const override;
+  void SetEnabled(bool enabled) override;
+  Text GetText() const override;
+  void SetText(const Text& text) override;
+  tk::TColor Color() const override { return color_; }
+  void SetColor(tk::TColor color) override;
+  void Repaint() override;
+  GtkWidget* Widget() const { return widget_.get(); }
+
+ private:
+  WidgetRef widget_;
+  tk::TColor color_ = tk::TColor::clWindow;
+};
+
+// A framed group of radio buttons laid out in columns, filled column by
+// column.
+class RadioGroup : public tk::TRadioGroup {
+ public:
+  RadioGroup(const Text& caption, const std::vector<Text>& items, int columns);
+  bool Enabled() const override;
+  void SetEnabled(bool enabled) override;
+  int ItemIndex() const override;
+  void SetItemIndex(int index) override;
+  GtkWidget* Widget() const { return frame_.get(); }
+  GtkWidget* Grid() const { return grid_; }
+
+ private:
+  WidgetRef frame_;
+  GtkWidget* grid_;
+  std::vector<GtkWidget*> buttons_;
+};
+
+// A frame with a caption. The window places the group's controls over it at
+// positions measured from the frame's outer corner, as the layout gives them.
+class GroupBox : public tk::TGroupBox {
+ public:
+  explicit GroupBox(const Text& caption);
+  Text Caption() const override;
+  void SetCaption(const Text& caption) override;
+  GtkWidget* Widget() const { return frame_.get(); }
+
+ private:
+  WidgetRef frame_;
+  GtkWidget* label_;
+  Text caption_;
+};
+
+class ProgressBar : public tk::TProgressBar {
+ public:
+  ProgressBar(int min, int max);
+  int Min() const override { return min_; }
+  int Max() const override { return max_; }
+  int Position() const override { return position_; }
+  void SetPosition(int position) override;
+  GtkWidget* Widget() const { return widget_.get(); }
+
+ private:
+  WidgetRef widget_;
+  int min_, max_;
+  int position_;
+};
+
+// A timer on the GLib main loop; its ticks arrive as events of the same loop.
+class Timer : public tk::TTimer {
+ public:
+  explicit Timer(unsigned intervalMs);
+  ~Timer() override;
+  Timer(const Timer&) = delete;
+  Timer& operator=(const Timer&) = delete;
+  bool Enabled() const override { return source_ != 0; }
+  void SetEnabled(bool enabled) override;
+
+  std::function<void()> onTimer;
+
+ private:
+  static gboolean Tick(gpointer self);
+  unsigned interval_;
+  guint source_ = 0;
+};
+
+// The window as a whole: Close asks the window to close, as the window
+// manager's close box does.
+class Form : public tk::TForm {
+ public:
+  explicit Form(GtkWindow* window) : window_(window) {}
+  void Close() override;
+
+ private:
+  GtkWindow* window_;
+};
+
+}  // namespace tkgtk

@@ -1,0 +1,31 @@
+// TTimer on a GLib timeout. Its ticks are events of the same loop as the
+// clicks, so a tick never runs inside another one unless a handler lets the
+// loop run; GLib does not dispatch a source again while its callback runs.
+#include "toolkit/gtk/gtk_toolkit.h"
+
+namespace tkgtk {
+
+Timer::Timer(unsigned intervalMs) : interval_(intervalMs) {}
+
+Timer::~Timer() { SetEnabled(false); }
+
+void Timer::SetEnabled(bool enabled) {
+  if (enabled && source_ == 0) {
+    source_ = g_timeout_add(interval_, &Timer::Tick, this);
+  } else if (!enabled && source_ != 0) {
+    g_source_remove(source_);
+    source_ = 0;
+  }
+}
+
+gboolean Timer::Tick(gpointer self) {
+  auto* timer = static_cast<Timer*>(self);
+  const guint source = timer->source_;
+  if (timer->onTimer) timer->onTimer();
+  // The tick may have disabled the timer (removing this source) or disabled
+  // and enabled it again (a new source); this one goes on only if it is still
+  // the timer's.
+  return timer->source_ == source ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+}
+
+}  // namespace tkgtk

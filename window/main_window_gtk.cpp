@@ -1,0 +1,281 @@
+#include "window/main_window_gtk.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "build_settings.h"
+#include "window/form_layout.h"
+
+namespace fwgtk {
+
+// The logo picture, compiled in by the build (empty when there is none).
+extern const unsigned char kLogoPng[];
+extern const unsigned long kLogoPngSize;
+
+namespace {
+
+using tkgtk::ToUtf8;
+
+// The design is 8-point text in controls of fixed pixel sizes. The theme's
+// font family and colours stay; its spacing is tightened so that every
+// control fits the size the layout gives it.
+constexpr char kStyle[] =
+    "#flickwright-main { font-size: 9pt; }\n"
+    "#flickwright-main button { min-height: 0; min-width: 0; padding: 1px 6px; }\n"
+    "#flickwright-main entry { min-height: 0; padding-top: 1px; padding-bottom: 1px; }\n"
+    "#flickwright-main radiobutton { min-height: 0; padding-top: 0; padding-bottom: 0; }\n"
+    "#flickwright-main frame > label { padding-left: 2px; padding-right: 2px; }\n"
+    "#flickwright-main progressbar trough, #flickwright-main progressbar progress "
+    "{ min-height: 10px; }\n";
+
+Text ExeName() {
+  std::vector<char> buffer(PATH_MAX + 1);
+  for (;;) {
+    const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (n < 0) return Text();
+    if (static_cast<size_t>(n) < buffer.size()) return tkgtk::FromUtf8(std::string(buffer.data(), n).c_str());
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+std::vector<Text> FormatItems() {
+  return std::vector<Text>(layout::kFormatItems.begin(), layout::kFormatItems.end());
+}
+
+GtkWidget* LoadLogo() {
+  if (kLogoPngSize == 0) return gtk_image_new();
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+  GtkWidget* image = nullptr;
+  if (loader && gdk_pixbuf_loader_write(loader, kLogoPng, kLogoPngSize, nullptr) &&
+      gdk_pixbuf_loader_close(loader, nullptr)) {
+    image = gtk_image_new_from_pixbuf(gdk_pixbuf_loader_get_pixbuf(loader));
+  } else if (loader) {
+    gdk_pixbuf_loader_close(loader, nullptr);
+  }
+  if (loader) g_object_unref(loader);
+  return image ? image : gtk_image_new();
+}
+
+}  // namespace
+
+MainWindow::MainWindow(GtkApplication* application)
+    : application_(application),
+      app_(layout::kApplicationTitle),
+      window_(gtk_application_window_new(application)),
+      client_(gtk_fixed_new()),
+      formControl_(GTK_WINDOW(window_)),
+      sourceGroupBox_(layout::Control("SourceGroupBox").caption),
+      openButton_(layout::Control("OpenButton").caption),
+      formatRadioGroup_(layout::Control("FormatRadioGroup").caption, FormatItems(), layout::kFormatColumns),
+      convertButton_(layout::Control("ConvertButton").caption),
+      closeButton_(layout::Control("CloseButton").caption),
+      progressGroupBox_(layout::Control("ProgressGroupBox").caption),
+      progressBar_(layout::kProgressMin, layout::kProgressMax),
+      timer_(layout::kTimerIntervalMs),
+      openDialog_(app_, layout::kOpenFilter, layout::kOpenFilterIndex, layout::kOpenDefaultExt),
+      folderBrowser_(app_),
+      files_(tk::MakeNativeFileSystem()),
+      launcher_(MakeNativeLauncher()) {
+  app_.SetMainWindow(GTK_WINDOW(window_));
+  Build();
+
+  const TFormControls controls{formControl_,  sourceEdit_,       openButton_,  formatRadioGroup_, convertButton_,
+                               closeButton_,  progressGroupBox_, progressBar_, timer_,            openDialog_};
+  const TFormServices services{app_, *files_, folderBrowser_, *launcher_};
+  TFormSettings settings{ExeName(), build_settings::kWebUrl, kPosixPaths, build_settings::kToolIdentity,
+                         kInvariantFormat};
+  form_ = std::make_unique<TFlickwrightForm>(controls, services, std::move(settings));
+
+  // Every control exists and carries its settings: the form's OnCreate.
+  Handle([this] { form_->FormCreate(); });
+}
+
+MainWindow::~MainWindow() {
+  Destroy();
+  form_.reset();
+  gtk_widget_destroy(window_);
+}
+
+int MainWindow::Px(int designValue) const { return layout::Scale(designValue, dpi_); }
+
+void MainWindow::Build() {
+  GdkScreen* screen = gtk_widget_get_screen(window_);
+  const double resolution = gdk_screen_get_resolution(screen);
+  dpi_ = resolution > 0 ? static_cast<int>(resolution + 0.5) : layout::kDesignDpi;
+
+  GtkCssProvider* provider = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(provider, kStyle, -1, nullptr);
+  gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER(provider),
+                                            GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(provider);
+
+  GtkWindow* window = GTK_WINDOW(window_);
+  gtk_widget_set_name(window_, "flickwright-main");
+  gtk_window_set_title(window, ToUtf8(layout::kCaption).c_str());
+  // A fixed frame: the user cannot resize the window, and window managers
+  // then offer no maximise box either.
+  gtk_window_set_resizable(window, FALSE);
+  gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_NORMAL);
+  gtk_widget_set_size_request(client_, Px(layout::kClientWidth), Px(layout::kClientHeight));
+  gtk_container_add(GTK_CONTAINER(window_), client_);
+
+  auto place = [this](GtkWidget* widget, const layout::ControlLayout& c, bool sized = true) {
+    int left = c.left, top = c.top;
+    if (c.parent != layout::Parent::Window) {
+      const layout::ControlLayout& group = layout::Control(
+          c.parent == layout::Parent::SourceGroupBox ? "SourceGroupBox" : "ProgressGroupBox");
+      left += group.left;
+      top += group.top;
+    }
+    if (sized) gtk_widget_set_size_request(widget, Px(c.width), Px(c.height));
+    gtk_fixed_put(GTK_FIXED(client_), widget, Px(left), Px(top));
+  };
+
+  // Creation order of the layout; later controls lie over earlier ones, so
+  // the frames are drawn beneath the controls placed on them.
+  GtkWidget* logo = LoadLogo();
+  place(logo, layout::Control("LogoImage"), kLogoPngSize == 0);
+
+  webBox_ = gtk_event_box_new();
+  gtk_event_box_set_visible_window(GTK_EVENT_BOX(webBox_), TRUE);
+  GtkWidget* webLabel = gtk_label_new(nullptr);
+  {
+    gchar* markup = g_markup_printf_escaped("<u>%s</u>", ToUtf8(build_settings::kWebCaption).c_str());
+    gtk_label_set_markup(GTK_LABEL(webLabel), markup);
+    g_free(markup);
+  }
+  gtk_container_add(GTK_CONTAINER(webBox_), webLabel);
+  place(webBox_, layout::Control("WWWLabel"), false);  // sized by its caption
+  gtk_widget_add_events(webBox_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK);
+  g_signal_connect(webBox_, "button-release-event",
+                   G_CALLBACK(+[](GtkWidget* box, GdkEventButton* event, gpointer self) -> gboolean {
+                     if (event->button != GDK_BUTTON_PRIMARY) return FALSE;
+                     // A click is a release over the label.
+                     GtkAllocation a;
+                     gtk_widget_get_allocation(box, &a);
+                     if (event->x < 0 || event->y < 0 || event->x >= a.width || event->y >= a.height) return FALSE;
+                     auto* w = static_cast<MainWindow*>(self);
+                     w->Handle([w] { w->form_->WWWLabelClick(); });
+                     return TRUE;
+                   }),
+                   this);
+  g_signal_connect(webBox_, "realize", G_CALLBACK(+[](GtkWidget*, gpointer self) {
+                     auto* w = static_cast<MainWindow*>(self);
+                     w->OnCursorChanged(w->app_.ScreenCursor());
+                   }),
+                   this);
+
+  place(sourceGroupBox_.Widget(), layout::Control("SourceGroupBox"));
+  place(sourceEdit_.Widget(), layout::Control("SourceEdit"));
+  place(openButton_.Widget(), layout::Control("OpenButton"));
+  place(formatRadioGroup_.Widget(), layout::Control("FormatRadioGroup"));
+  formatRadioGroup_.SetItemIndex(layout::kFormatItemIndex);
+  place(convertButton_.Widget(), layout::Control("ConvertButton"));
+  place(closeButton_.Widget(), layout::Control("CloseButton"));
+  place(progressGroupBox_.Widget(), layout::Control("ProgressGroupBox"));
+  place(progressBar_.Widget(), layout::Control("ProgressBar"));
+  gtk_widget_set_valign(progressBar_.Widget(), GTK_ALIGN_CENTER);
+
+  // Keyboard order: the source box, Open, the selected format, Convert,
+  // Close. The group boxes and the bar take no focus.
+  {
+    GList* chain = nullptr;
+    for (GtkWidget* w : {sourceEdit_.Widget(), openButton_.Widget(), formatRadioGroup_.Widget(),
+                         convertButton_.Widget(), closeButton_.Widget()}) {
+      chain = g_list_append(chain, w);
+    }
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gtk_container_set_focus_chain(GTK_CONTAINER(client_), chain);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    g_list_free(chain);
+  }
+
+  // Wiring.
+  openButton_.onClick = [this] { Handle([this] { form_->OpenButtonClick(); }); };
+  convertButton_.onClick = [this] { Handle([this] { form_->ConvertButtonClick(); }); };
+  closeButton_.onClick = [this] { Handle([this] { form_->CloseButtonClick(); }); };
+  timer_.onTimer = [this] { Handle([this] { form_->TimerTimer(); }); };
+  closeButton_.onEnabledChanged = [this](bool enabled) { OnBusyChanged(enabled); };
+  app_.onCursorChanged = [this](tk::TCursor cursor) { OnCursorChanged(cursor); };
+
+  // Every way of closing (the close box, the window manager, Alt+F4, the
+  // Close button through TForm::Close) arrives here.
+  g_signal_connect(window_, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
+                     static_cast<MainWindow*>(self)->OnDeleteEvent();
+                     return TRUE;  // the window is never destroyed by the default handler
+                   }),
+                   this);
+  // The window destroyed by anything but the program's own end.
+  g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
+                     auto* w = static_cast<MainWindow*>(self);
+                     if (w->destroyed_) return;
+                     w->Destroy();
+                     g_application_quit(G_APPLICATION(w->application_));
+                   }),
+                   this);
+  // The session is about to end: a running job holds it off.
+  g_signal_connect(application_, "query-end", G_CALLBACK(+[](GtkApplication*, gpointer self) {
+                     auto* w = static_cast<MainWindow*>(self);
+                     w->OnBusyChanged(w->closeButton_.Enabled());
+                   }),
+                   this);
+
+  gtk_widget_show_all(client_);
+}
+
+void MainWindow::Show() {
+  gtk_widget_grab_focus(sourceEdit_.Widget());
+  gtk_window_present(GTK_WINDOW(window_));
+}
+
+void MainWindow::Handle(const std::function<void()>& handler) {
+  if (destroyed_ || !form_) return;
+  tkgtk::Dispatch(app_, handler);
+}
+
+void MainWindow::OnDeleteEvent() {
+  if (destroyed_ || !form_) return;
+  bool canClose = true;
+  Handle([this, &canClose] { form_->FormCloseQuery(canClose); });
+  if (!canClose) return;  // refused, silently; the job goes on
+  gtk_widget_hide(window_);
+  g_application_quit(G_APPLICATION(application_));
+}
+
+void MainWindow::OnBusyChanged(bool closeEnabled) {
+  // While the window refuses to close, it also asks the session not to end.
+  if (!closeEnabled && inhibitCookie_ == 0) {
+    inhibitCookie_ = gtk_application_inhibit(application_, GTK_WINDOW(window_), GTK_APPLICATION_INHIBIT_LOGOUT,
+                                             "A conversion is running");
+  } else if (closeEnabled && inhibitCookie_ != 0) {
+    gtk_application_uninhibit(application_, inhibitCookie_);
+    inhibitCookie_ = 0;
+  }
+}
+
+void MainWindow::OnCursorChanged(tk::TCursor cursor) {
+  // The label's own hand gives way to the application-wide cursor.
+  GdkWindow* window = webBox_ ? gtk_widget_get_window(webBox_) : nullptr;
+  if (!window) return;
+  GdkCursor* gdkCursor =
+      gdk_cursor_new_from_name(gdk_window_get_display(window), cursor == tk::crDefault ? "pointer" : "watch");
+  gdk_window_set_cursor(window, gdkCursor);
+  if (gdkCursor) g_object_unref(gdkCursor);
+}
+
+void MainWindow::Destroy() {
+  if (destroyed_) return;
+  app_.EndModalDialogs();
+  timer_.SetEnabled(false);
+  if (form_) tkgtk::Dispatch(app_, [this] { form_->FormDestroy(); });
+  destroyed_ = true;
+  if (inhibitCookie_ != 0) {
+    gtk_application_uninhibit(application_, inhibitCookie_);
+    inhibitCookie_ = 0;
+  }
+}
+
+}  // namespace fwgtk

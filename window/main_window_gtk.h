@@ -1,0 +1,65 @@
+// The main window on GTK 3: builds the controls of window/form_layout.h at
+// their design places, creates TFlickwrightForm on them and wires the
+// window's events to its handlers.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <memory>
+
+#include "job/flickwright_form.h"
+#include "toolkit/gtk/gtk_toolkit.h"
+#include "window/pickers_gtk.h"
+
+namespace fwgtk {
+
+class MainWindow {
+ public:
+  explicit MainWindow(GtkApplication* application);
+  ~MainWindow();
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+
+  void Show();
+
+  // The window goes away: the timer stops and FormDestroy runs (once), which
+  // ends a transcoder that still runs. Modal dialogs on screen are closed.
+  void Destroy();
+
+ private:
+  void Build();
+  void Handle(const std::function<void()>& handler);
+  void OnDeleteEvent();
+  void OnBusyChanged(bool closeEnabled);
+  void OnCursorChanged(tk::TCursor cursor);
+  int Px(int designValue) const;
+
+  GtkApplication* application_;
+  tkgtk::Application app_;
+  GtkWidget* window_;
+  GtkWidget* client_;
+  GtkWidget* webBox_ = nullptr;
+  int dpi_ = 96;
+
+  tkgtk::Form formControl_;
+  tkgtk::GroupBox sourceGroupBox_;
+  tkgtk::Edit sourceEdit_;
+  tkgtk::Button openButton_;
+  tkgtk::RadioGroup formatRadioGroup_;
+  tkgtk::Button convertButton_;
+  tkgtk::Button closeButton_;
+  tkgtk::GroupBox progressGroupBox_;
+  tkgtk::ProgressBar progressBar_;
+  tkgtk::Timer timer_;
+  OpenDialog openDialog_;
+  FolderBrowser folderBrowser_;
+  std::unique_ptr<tk::TFileSystem> files_;
+  std::unique_ptr<TTranscoderLauncher> launcher_;
+  std::unique_ptr<TFlickwrightForm> form_;
+
+  guint inhibitCookie_ = 0;
+  bool destroyed_ = false;
+};
+
+}  // namespace fwgtk

@@ -1,0 +1,145 @@
+#include "window/pickers_gtk.h"
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "job/text.h"
+
+namespace fwgtk {
+
+using tkgtk::FromUtf8;
+using tkgtk::ToUtf8;
+
+namespace {
+
+// Splits at '|' (the filter) or ';' (the patterns of one entry).
+std::vector<Text> Split(const Text& text, char16_t at) {
+  std::vector<Text> parts;
+  size_t start = 0;
+  for (;;) {
+    const size_t end = text.find(at, start);
+    parts.push_back(text.substr(start, end == Text::npos ? Text::npos : end - start));
+    if (end == Text::npos) break;
+    start = end + 1;
+  }
+  return parts;
+}
+
+// A path as GTK's file functions take it, and back.
+std::string ToFilename(const Text& path) {
+  const std::string utf8 = ToUtf8(path);
+  gchar* name = g_filename_from_utf8(utf8.c_str(), -1, nullptr, nullptr, nullptr);
+  std::string result = name ? name : utf8;
+  g_free(name);
+  return result;
+}
+
+Text FromFilename(const char* name) {
+  gchar* utf8 = g_filename_to_utf8(name, -1, nullptr, nullptr, nullptr);
+  Text result = FromUtf8(utf8 ? utf8 : name);
+  g_free(utf8);
+  return result;
+}
+
+GtkWindow* Owner(tkgtk::Application& app) {
+  GtkWindow* main = app.MainWindow();
+  return main && gtk_widget_get_visible(GTK_WIDGET(main)) ? main : nullptr;
+}
+
+}  // namespace
+
+std::string CaselessGlob(const std::string& pattern) {
+  std::string glob;
+  for (const char c : pattern) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (std::isalpha(u)) {
+      glob += '[';
+      glob += static_cast<char>(std::tolower(u));
+      glob += static_cast<char>(std::toupper(u));
+      glob += ']';
+    } else {
+      glob += c;
+    }
+  }
+  return glob;
+}
+
+OpenDialog::OpenDialog(tkgtk::Application& app, Text filter, int filterIndex, Text defaultExt)
+    : app_(app), filter_(std::move(filter)), filterIndex_(filterIndex), defaultExt_(std::move(defaultExt)) {}
+
+bool OpenDialog::Execute() {
+  GtkWidget* dialog = gtk_file_chooser_dialog_new("Open", Owner(app_), GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
+                                                  GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  gtk_file_chooser_set_local_only(chooser, TRUE);
+
+  const std::vector<Text> parts = Split(filter_, u'|');
+  std::vector<GtkFileFilter*> filters;
+  for (size_t i = 0; i + 1 < parts.size(); i += 2) {
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, ToUtf8(parts[i]).c_str());
+    for (const Text& pattern : Split(parts[i + 1], u';')) {
+      // "*.*" means every file; on Linux many have no dot at all.
+      gtk_file_filter_add_pattern(filter, pattern == u"*.*" ? "*" : CaselessGlob(ToUtf8(pattern)).c_str());
+    }
+    gtk_file_chooser_add_filter(chooser, filter);  // the chooser takes the filter
+    filters.push_back(filter);
+  }
+  if (filterIndex_ >= 1 && filterIndex_ <= static_cast<int>(filters.size())) {
+    gtk_file_chooser_set_filter(chooser, filters[filterIndex_ - 1]);
+  }
+  if (!fileName_.empty()) gtk_file_chooser_set_filename(chooser, ToFilename(fileName_).c_str());
+
+  bool picked = false;
+  if (app_.RunModal(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+    if (gchar* name = gtk_file_chooser_get_filename(chooser)) {
+      Text path = FromFilename(name);
+      // A name typed without an extension gets the default one, unless a
+      // file of exactly that name exists.
+      const Text base = ExtractFileName(path, kPosixPaths);
+      if (!defaultExt_.empty() && ExtractFileExt(base).empty() && !base.empty() &&
+          !g_file_test(name, G_FILE_TEST_EXISTS)) {
+        path += u'.';
+        path += defaultExt_;
+      }
+      g_free(name);
+      fileName_ = path;
+      picked = true;
+    }
+  }
+  gtk_widget_destroy(dialog);
+  return picked;
+}
+
+bool FolderBrowser::BrowseForFolder(const Text& title, Text& folder) {
+  GtkWidget* dialog =
+      gtk_file_chooser_dialog_new(ToUtf8(title).c_str(), Owner(app_), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER,
+                                  "_Cancel", GTK_RESPONSE_CANCEL, "_Select", GTK_RESPONSE_ACCEPT, nullptr);
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  gtk_file_chooser_set_local_only(chooser, TRUE);
+  gtk_file_chooser_set_create_folders(chooser, TRUE);
+  // Open on the given folder. Without one the chooser would show its Recent
+  // view, where nothing can be selected until a place is picked: start in
+  // the home folder instead.
+  bool placed = false;
+  if (!folder.empty()) {
+    const std::string path = ToFilename(folder);
+    placed = g_file_test(path.c_str(), G_FILE_TEST_IS_DIR) && gtk_file_chooser_set_current_folder(chooser, path.c_str());
+  }
+  if (!placed) gtk_file_chooser_set_current_folder(chooser, g_get_home_dir());
+
+  bool chosen = false;
+  if (app_.RunModal(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+    // Only a folder with a local path counts.
+    if (gchar* name = gtk_file_chooser_get_filename(chooser)) {
+      folder = FromFilename(name);
+      g_free(name);
+      chosen = true;
+    }
+  }
+  gtk_widget_destroy(dialog);
+  return chosen;
+}
+
+}  // namespace fwgtk
