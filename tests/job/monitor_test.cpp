@@ -57,9 +57,11 @@ TEST_F(Monitor, ProbeTeachesDurationAndBitrateThenConversionStarts) {
   EXPECT_EQ(Job().FPhase(), jpProbe);
   EXPECT_EQ(launcher.commands.size(), 1u);
 
-  Tick();  // the first quiet tick after the end
+  int probeEndsAtSwitch = -1;
+  launcher.onStart = [&](const TCommandLine&) { probeEndsAtSwitch = probe.ends; };
+  Tick();  // the first quiet tick after the end; the probe's pass is released
   EXPECT_EQ(Job().FPhase(), jpConvert);
-  EXPECT_EQ(probe.ends, 1);
+  EXPECT_EQ(probeEndsAtSwitch, 1);
   ASSERT_EQ(launcher.commands.size(), 2u);
   EXPECT_EQ(launcher.commands[1].text,
             u"\"C:\\App\\Flickwright.dll\" -i \"D:\\Clips\\clip.mov\" -y -vcodec mpeg4 -b 800k  -acodec libfaac -ab "

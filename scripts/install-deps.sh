@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Flickwright needs that are missing.
+#   scripts/install-deps.sh run    what building and running the Linux program needs
+#   scripts/install-deps.sh test   also the Windows cross compilers, Wine, Xvfb and the test tools
+set -euo pipefail
+
+what=${1:-test}
+
+run_pkgs=(build-essential cmake pkg-config libgtk-3-dev ffmpeg googletest)
+test_pkgs=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine wine64
+           xvfb xauth xdotool x11-utils imagemagick dbus-x11 at-spi2-core python3 python3-pyatspi
+           python3-gi gir1.2-gtk-3.0 procps)
+i386_pkgs=(wine32:i386)
+
+pkgs=("${run_pkgs[@]}")
+[ "$what" = test ] && pkgs+=("${test_pkgs[@]}")
+
+sudo_cmd=()
+[ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+done
+
+# The 32-bit Wine for the shipped 32-bit program's tests; it runs only where
+# the kernel executes 32-bit programs, and the tests skip themselves elsewhere.
+need_i386=0
+if [ "$what" = test ]; then
+  for p in "${i386_pkgs[@]}"; do
+    dpkg -s "$p" >/dev/null 2>&1 || need_i386=1
+  done
+fi
+
+if [ ${#missing[@]} -eq 0 ] && [ $need_i386 -eq 0 ]; then
+  echo "install-deps: everything is installed"
+  exit 0
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+if [ $need_i386 -eq 1 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  "${sudo_cmd[@]}" dpkg --add-architecture i386
+fi
+"${sudo_cmd[@]}" apt-get update -q
+[ $need_i386 -eq 1 ] && missing+=("${i386_pkgs[@]}")
+echo "install-deps: installing ${missing[*]}"
+"${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
