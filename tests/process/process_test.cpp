@@ -54,7 +54,7 @@ TEST_F(ProcessTest, NothingWaitingGivesNothingAndDoesNotWait) {
 // What waits arrives whole, in order, in one call, even once the tool has
 // ended; the call after it finds nothing.
 TEST_F(ProcessTest, WaitingBytesArriveWholeInOneCall) {
-  for (size_t size : {size_t{100}, size_t{4096}, size_t{5000}, size_t{60000}}) {
+  for (size_t size : {size_t{100}, size_t{4096}}) {
     SCOPED_TRACE(size);
     const std::string bytes = Pattern(size);
     auto p = Start(RawCommand(bytes) + "exit 0\n");
@@ -62,6 +62,19 @@ TEST_F(ProcessTest, WaitingBytesArriveWholeInOneCall) {
     ASSERT_TRUE(Ended(*p));
     EXPECT_EQ(p->ReadPipeText(4096), Utf8ToUtf16(bytes));
     EXPECT_EQ(p->ReadPipeText(4096), u"");
+  }
+}
+
+// More than one chunk: all of it, in order. (How much can wait at once is the
+// pipe's size: a Windows pipe of the default size holds 4096 bytes, so there
+// the tool waits until it has been read.)
+TEST_F(ProcessTest, SeveralChunksArriveWholeAndInOrder) {
+  for (size_t size : {size_t{5000}, size_t{60000}}) {
+    SCOPED_TRACE(size);
+    const std::string bytes = Pattern(size);
+    auto p = Start(RawCommand(bytes) + "exit 0\n");
+    ASSERT_TRUE(p);
+    EXPECT_EQ(DrainUntilEnded(*p), Utf8ToUtf16(bytes));
   }
 }
 
@@ -91,10 +104,9 @@ TEST_F(ProcessTest, LettersOutsideAsciiArriveAsThoseLetters) {
   const std::string filler(4095, 'a');
   auto p = Start("text Grüße ä ö ü é\\n\ntext " + filler + "ä€\\n\nexit 0\n");
   ASSERT_TRUE(p);
-  ASSERT_TRUE(Ended(*p));
   std::u16string expected = u"Grüße ä ö ü é\n" + Utf8ToUtf16(filler) + u"ä";
   // The euro sign has no place in every OEM code page.
-  const std::u16string text = p->ReadPipeText(4096);
+  const std::u16string text = DrainUntilEnded(*p);
   ASSERT_GE(text.size(), expected.size());
   EXPECT_EQ(text.substr(0, expected.size()), expected);
 }
