@@ -1,0 +1,43 @@
+# End-to-end tests of the Windows program: the real program in a real window
+# under Wine and Xvfb, driven with pointer clicks and key presses (xdotool),
+# read back with fw_inspect, a small Windows console program of our own.
+# In a build this machine's Wine cannot run (a 32-bit one where 32-bit
+# programs are refused) the tests are skipped (exit 77).
+add_executable(fw_inspect win32/fw_inspect.cpp)
+target_compile_definitions(fw_inspect PRIVATE UNICODE _UNICODE _WIN32_WINNT=0x0601 _WIN32_IE=0x0800)
+target_link_libraries(fw_inspect PRIVATE comctl32 user32 gdi32)
+
+if(NOT TARGET Flickwright OR NOT TARGET scripted_transcoder)
+  return()
+endif()
+
+find_package(Python3 COMPONENTS Interpreter)
+if(NOT Python3_Interpreter_FOUND)
+  return()
+endif()
+
+set(_fw_e2e_dir ${CMAKE_BINARY_DIR}/e2e-win32)
+set(_fw_e2e_args
+  ${CMAKE_CURRENT_SOURCE_DIR}/win32/e2e_win32.py
+  --exe $<TARGET_FILE:Flickwright>
+  --inspect $<TARGET_FILE:fw_inspect>
+  --scripted $<TARGET_FILE:scripted_transcoder>
+  --logo ${PROJECT_SOURCE_DIR}/resources/logo.png
+  --web-caption ${FLICKWRIGHT_WEB_CAPTION}
+  --work ${_fw_e2e_dir}
+  --artifacts ${CMAKE_BINARY_DIR}/artifacts)
+if(TARGET flickwright_front)
+  list(APPEND _fw_e2e_args --front $<TARGET_FILE:flickwright_front>)
+endif()
+
+# A Wine prefix of their own, made afresh once per run: the GUI tests need a
+# Wine desktop started on their Xvfb display, not one left by console tests.
+add_test(NAME e2e_win32_prefix COMMAND ${Python3_EXECUTABLE} ${_fw_e2e_args} --case prefix)
+set_tests_properties(e2e_win32_prefix PROPERTIES FIXTURES_SETUP e2e_win32 TIMEOUT 300 SKIP_RETURN_CODE 77
+                     RESOURCE_LOCK e2e_win32)
+
+foreach(_case start job_scripted job_front refusals failure)
+  add_test(NAME e2e_win32_${_case} COMMAND ${Python3_EXECUTABLE} ${_fw_e2e_args} --case ${_case})
+  set_tests_properties(e2e_win32_${_case} PROPERTIES FIXTURES_REQUIRED e2e_win32 TIMEOUT 300
+                       SKIP_RETURN_CODE 77 RESOURCE_LOCK e2e_win32)
+endforeach()

@@ -1,0 +1,277 @@
+// The end-to-end tests' eyes on the Windows program: a console program that
+// reads one command per line on standard input and answers each with one line
+// of JSON on standard output. It only looks (and, for the system's own
+// requests such as the end-of-session query, sends what the system would);
+// the tests drive the program with real pointer clicks and key presses.
+//
+//   main                  the main window: caption, client size, position
+//   controls              every control of the main window, depth first
+//   dialogs               the program's other visible top-level windows,
+//                         each with its controls (message boxes, pickers)
+//   send <hwnd> <msg> <wParam> <lParam>
+//                         SendMessageTimeout, answers the result
+//   post <hwnd> <msg> <wParam> <lParam>
+//   exists <hwnd>
+//   processes             the names of all running processes
+//   quit
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <commctrl.h>
+#include <tlhelp32.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr wchar_t kMainClass[] = L"TFlickwrightForm";
+
+std::string Json(const std::wstring& s) {
+  std::string out = "\"";
+  for (wchar_t c : s) {
+    if (c == L'"' || c == L'\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c >= 0x20 && c < 0x7F) {
+      out += static_cast<char>(c);
+    } else {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(c));
+      out += buf;
+    }
+  }
+  return out + "\"";
+}
+
+std::string Handle(HWND h) { return std::to_string(static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(h))); }
+
+std::wstring ClassOf(HWND h) {
+  wchar_t buf[256] = {};
+  GetClassNameW(h, buf, 256);
+  return buf;
+}
+
+std::wstring TextOf(HWND h) {
+  DWORD_PTR length = 0;
+  if (!SendMessageTimeoutW(h, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length)) return L"";
+  std::wstring text(length + 1, L'\0');
+  DWORD_PTR copied = 0;
+  SendMessageTimeoutW(h, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG, 5000,
+                      &copied);
+  text.resize(copied);
+  return text;
+}
+
+LRESULT Send(HWND h, UINT msg, WPARAM w, LPARAM l) {
+  DWORD_PTR result = 0;
+  if (!SendMessageTimeoutW(h, msg, w, l, SMTO_ABORTIFHUNG, 5000, &result)) return -1;
+  return static_cast<LRESULT>(result);
+}
+
+std::string Rect(const RECT& r) {
+  return "[" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right - r.left) + "," +
+         std::to_string(r.bottom - r.top) + "]";
+}
+
+// One window as JSON: class, id, text, states, screen rectangle, rectangle in
+// its parent's client area, and what its kind adds.
+std::string Describe(HWND h) {
+  const std::wstring cls = ClassOf(h);
+  RECT wr;
+  GetWindowRect(h, &wr);
+  RECT inParent = wr;
+  HWND parent = GetParent(h);
+  if (parent && (GetWindowLongW(h, GWL_STYLE) & WS_CHILD)) MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&inParent), 2);
+  const LONG style = GetWindowLongW(h, GWL_STYLE);
+  std::ostringstream o;
+  o << "{\"hwnd\":" << Handle(h) << ",\"parent\":" << Handle(parent) << ",\"class\":" << Json(cls)
+    << ",\"id\":" << GetDlgCtrlID(h) << ",\"text\":" << Json(TextOf(h))
+    << ",\"enabled\":" << (IsWindowEnabled(h) ? "true" : "false")
+    << ",\"visible\":" << (IsWindowVisible(h) ? "true" : "false") << ",\"style\":" << static_cast<unsigned long>(style)
+    << ",\"exstyle\":" << static_cast<unsigned long>(GetWindowLongW(h, GWL_EXSTYLE)) << ",\"screen\":" << Rect(wr)
+    << ",\"rect\":" << Rect(inParent);
+  if (lstrcmpiW(cls.c_str(), L"Button") == 0) {
+    o << ",\"check\":" << Send(h, BM_GETCHECK, 0, 0) << ",\"dlgcode\":" << Send(h, WM_GETDLGCODE, 0, 0);
+  }
+  if (lstrcmpiW(cls.c_str(), PROGRESS_CLASSW) == 0) {
+    o << ",\"pos\":" << Send(h, PBM_GETPOS, 0, 0) << ",\"min\":" << Send(h, PBM_GETRANGE, TRUE, 0)
+      << ",\"max\":" << Send(h, PBM_GETRANGE, FALSE, 0);
+  }
+  o << "}";
+  return o.str();
+}
+
+
+// Children in z-order (tab order), depth first.
+void Descendants(HWND parent, std::vector<HWND>& out) {
+  for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    out.push_back(c);
+    Descendants(c, out);
+  }
+}
+
+HWND MainWindow() { return FindWindowW(kMainClass, nullptr); }
+
+// The window with the keyboard focus on the window's thread.
+HWND Focus(HWND h) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof(info);
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(h, nullptr), &info)) return nullptr;
+  return info.hwndFocus;
+}
+
+std::string DescribeMain() {
+  HWND h = MainWindow();
+  if (!h) return "{\"found\":false}";
+  RECT cr;
+  GetClientRect(h, &cr);
+  POINT origin{0, 0};
+  ClientToScreen(h, &origin);
+  RECT wr;
+  GetWindowRect(h, &wr);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(h, &pid);
+  std::ostringstream o;
+  o << "{\"found\":true,\"hwnd\":" << Handle(h) << ",\"pid\":" << pid << ",\"caption\":" << Json(TextOf(h))
+    << ",\"client\":[" << cr.right << "," << cr.bottom << "],\"origin\":[" << origin.x << "," << origin.y
+    << "],\"window\":" << Rect(wr) << ",\"style\":" << static_cast<unsigned long>(GetWindowLongW(h, GWL_STYLE))
+    << ",\"enabled\":" << (IsWindowEnabled(h) ? "true" : "false")
+    << ",\"visible\":" << (IsWindowVisible(h) ? "true" : "false")
+    << ",\"iconic\":" << (IsIconic(h) ? "true" : "false") << ",\"foreground\":" << Handle(GetForegroundWindow())
+    << ",\"focus\":" << Handle(Focus(h))
+    << ",\"icon\":" << (Send(h, WM_GETICON, ICON_BIG, 0) || GetClassLongPtrW(h, GCLP_HICON) ? "true" : "false")
+    << "}";
+  return o.str();
+}
+
+std::string DescribeControls() {
+  HWND h = MainWindow();
+  if (!h) return "null";
+  std::vector<HWND> all;
+  Descendants(h, all);
+  std::string out = "[";
+  for (size_t i = 0; i < all.size(); ++i) out += (i ? "," : "") + Describe(all[i]);
+  return out + "]";
+}
+
+struct TopLevels {
+  DWORD pid;
+  HWND main;
+  std::vector<HWND> windows;
+};
+
+BOOL CALLBACK CollectTop(HWND h, LPARAM p) {
+  auto* t = reinterpret_cast<TopLevels*>(p);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(h, &pid);
+  if (pid == t->pid && h != t->main && IsWindowVisible(h)) t->windows.push_back(h);
+  return TRUE;
+}
+
+std::string DescribeDialogs() {
+  HWND main = MainWindow();
+  if (!main) return "[]";
+  TopLevels t{0, main, {}};
+  GetWindowThreadProcessId(main, &t.pid);
+  EnumWindows(CollectTop, reinterpret_cast<LPARAM>(&t));
+  std::string out = "[";
+  for (size_t i = 0; i < t.windows.size(); ++i) {
+    HWND d = t.windows[i];
+    std::vector<HWND> children;
+    Descendants(d, children);
+    RECT cr;
+    GetClientRect(d, &cr);
+    POINT origin{0, 0};
+    ClientToScreen(d, &origin);
+    out += (i ? "," : "");
+    out += "{\"window\":" + Describe(d) + ",\"owner\":" + Handle(GetWindow(d, GW_OWNER)) + ",\"origin\":[" +
+           std::to_string(origin.x) + "," + std::to_string(origin.y) + "],\"controls\":[";
+    for (size_t k = 0; k < children.size(); ++k) out += (k ? "," : "") + Describe(children[k]);
+    out += "]}";
+  }
+  return out + "]";
+}
+
+std::string DescribeProcesses() {
+  std::string out = "[";
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return "[]";
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof(entry);
+  bool first = true;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+    out += (first ? "" : ",") + Json(entry.szExeFile);
+    first = false;
+  }
+  CloseHandle(snapshot);
+  return out + "]";
+}
+
+std::string ReadLine(bool& eof) {
+  std::string line;
+  HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  for (;;) {
+    char c;
+    DWORD n = 0;
+    if (!ReadFile(in, &c, 1, &n, nullptr) || n == 0) {
+      eof = true;
+      return line;
+    }
+    if (c == '\n') return line;
+    if (c != '\r') line += c;
+  }
+}
+
+void WriteLine(const std::string& s) {
+  const std::string line = s + "\n";
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+  FlushFileBuffers(GetStdHandle(STD_OUTPUT_HANDLE));
+}
+
+}  // namespace
+
+int main() {
+  bool eof = false;
+  while (!eof) {
+    const std::string line = ReadLine(eof);
+    if (line.empty()) continue;
+    std::istringstream in(line);
+    std::string command;
+    in >> command;
+    if (command == "main") {
+      WriteLine(DescribeMain());
+    } else if (command == "controls") {
+      WriteLine(DescribeControls());
+    } else if (command == "dialogs") {
+      WriteLine(DescribeDialogs());
+    } else if (command == "send" || command == "post") {
+      unsigned long long hwnd = 0, msg = 0, w = 0;
+      long long l = 0;
+      in >> hwnd >> msg >> w >> l;
+      HWND h = reinterpret_cast<HWND>(static_cast<UINT_PTR>(hwnd));
+      if (command == "send") {
+        WriteLine(std::to_string(static_cast<long long>(Send(h, static_cast<UINT>(msg), static_cast<WPARAM>(w),
+                                                             static_cast<LPARAM>(l)))));
+      } else {
+        WriteLine(PostMessageW(h, static_cast<UINT>(msg), static_cast<WPARAM>(w), static_cast<LPARAM>(l)) ? "true"
+                                                                                                         : "false");
+      }
+    } else if (command == "exists") {
+      unsigned long long hwnd = 0;
+      in >> hwnd;
+      WriteLine(IsWindow(reinterpret_cast<HWND>(static_cast<UINT_PTR>(hwnd))) ? "true" : "false");
+    } else if (command == "processes") {
+      WriteLine(DescribeProcesses());
+    } else if (command == "quit") {
+      break;
+    } else {
+      WriteLine("{\"error\":\"unknown command\"}");
+    }
+  }
+  return 0;
+}
