@@ -14,30 +14,35 @@ add_library(flickwright_gtk STATIC
 )
 target_link_libraries(flickwright_gtk PUBLIC flickwright_core PkgConfig::GTK3)
 
-# The artwork is compiled into the program, so the folder holds only the
-# program and its transcoder. The logo is optional until it exists.
-set(FW_LOGO_PNG "")
-foreach(_fw_candidate logo.png Logo.png flickwright_logo.png)
-  if(NOT FW_LOGO_PNG AND EXISTS ${PROJECT_SOURCE_DIR}/resources/${_fw_candidate})
-    set(FW_LOGO_PNG ${PROJECT_SOURCE_DIR}/resources/${_fw_candidate})
+# The artwork is compiled into the program, so that its folder holds only the
+# program and its transcoder: the logo picture and the icon (whose largest
+# image the window shows). Either is optional while it does not exist.
+set(FW_ARTWORK_SOURCES "")
+foreach(_fw_art "logo.png;kLogoPng" "flickwright.ico;kIconIco")
+  list(GET _fw_art 0 _fw_file)
+  list(GET _fw_art 1 _fw_name)
+  set(_fw_in "")
+  if(EXISTS ${PROJECT_SOURCE_DIR}/resources/${_fw_file})
+    set(_fw_in ${PROJECT_SOURCE_DIR}/resources/${_fw_file})
   endif()
+  set(_fw_out ${CMAKE_BINARY_DIR}/generated/flickwright_${_fw_name}.cpp)
+  add_custom_command(
+    OUTPUT ${_fw_out}
+    COMMAND ${CMAKE_COMMAND} -DIN=${_fw_in} -DOUT=${_fw_out} -DNAME=${_fw_name}
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/embed_file.cmake
+    DEPENDS ${_fw_in} ${CMAKE_CURRENT_SOURCE_DIR}/embed_file.cmake
+    COMMENT "Embedding resources/${_fw_file}"
+    VERBATIM)
+  list(APPEND FW_ARTWORK_SOURCES ${_fw_out})
 endforeach()
-set(FW_LOGO_CPP ${CMAKE_BINARY_DIR}/generated/flickwright_logo.cpp)
-add_custom_command(
-  OUTPUT ${FW_LOGO_CPP}
-  COMMAND ${CMAKE_COMMAND} -DIN=${FW_LOGO_PNG} -DOUT=${FW_LOGO_CPP}
-          -P ${CMAKE_CURRENT_SOURCE_DIR}/embed_png.cmake
-  DEPENDS ${FW_LOGO_PNG} ${CMAKE_CURRENT_SOURCE_DIR}/embed_png.cmake
-  COMMENT "Embedding the logo picture"
-  VERBATIM)
-# A logo added later is picked up by the next configure.
+# Artwork added later is picked up by the next configure.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources)
 
 add_executable(flickwright
   main_gtk.cpp
   main_window_gtk.cpp
   pickers_gtk.cpp
-  ${FW_LOGO_CPP}
+  ${FW_ARTWORK_SOURCES}
 )
 target_link_libraries(flickwright PRIVATE flickwright_gtk flickwright_layout flickwright_platform flickwright_core)
 target_include_directories(flickwright PRIVATE ${PROJECT_SOURCE_DIR})

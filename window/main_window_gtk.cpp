@@ -11,9 +11,11 @@
 
 namespace fwgtk {
 
-// The logo picture, compiled in by the build (empty when there is none).
+// The artwork, compiled in by the build (empty when there is none).
 extern const unsigned char kLogoPng[];
 extern const unsigned long kLogoPngSize;
+extern const unsigned char kIconIco[];
+extern const unsigned long kIconIcoSize;
 
 namespace {
 
@@ -45,18 +47,27 @@ std::vector<Text> FormatItems() {
   return std::vector<Text>(layout::kFormatItems.begin(), layout::kFormatItems.end());
 }
 
-GtkWidget* LoadLogo() {
-  if (kLogoPngSize == 0) return gtk_image_new();
-  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
-  GtkWidget* image = nullptr;
-  if (loader && gdk_pixbuf_loader_write(loader, kLogoPng, kLogoPngSize, nullptr) &&
-      gdk_pixbuf_loader_close(loader, nullptr)) {
-    image = gtk_image_new_from_pixbuf(gdk_pixbuf_loader_get_pixbuf(loader));
-  } else if (loader) {
-    gdk_pixbuf_loader_close(loader, nullptr);
+// A picture from its bytes, or nothing (a new reference).
+GdkPixbuf* LoadPicture(const char* type, const unsigned char* bytes, unsigned long size) {
+  if (size == 0) return nullptr;
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type(type, nullptr);
+  if (!loader) return nullptr;
+  GdkPixbuf* picture = nullptr;
+  const bool written = gdk_pixbuf_loader_write(loader, bytes, size, nullptr);
+  if (gdk_pixbuf_loader_close(loader, nullptr) && written) {
+    picture = gdk_pixbuf_loader_get_pixbuf(loader);
+    if (picture) g_object_ref(picture);
   }
-  if (loader) g_object_unref(loader);
-  return image ? image : gtk_image_new();
+  g_object_unref(loader);
+  return picture;
+}
+
+GtkWidget* LoadLogo() {
+  GdkPixbuf* picture = LoadPicture("png", kLogoPng, kLogoPngSize);
+  if (!picture) return gtk_image_new();
+  GtkWidget* image = gtk_image_new_from_pixbuf(picture);
+  g_object_unref(picture);
+  return image;
 }
 
 }  // namespace
@@ -113,6 +124,11 @@ void MainWindow::Build() {
   g_object_unref(provider);
 
   GtkWindow* window = GTK_WINDOW(window_);
+  // No icon of the window's own: it shows the program's icon.
+  if (GdkPixbuf* icon = LoadPicture("ico", kIconIco, kIconIcoSize)) {
+    gtk_window_set_default_icon(icon);
+    g_object_unref(icon);
+  }
   gtk_widget_set_name(window_, "flickwright-main");
   gtk_window_set_title(window, ToUtf8(layout::kCaption).c_str());
   // A fixed frame: the user cannot resize the window, and window managers
@@ -137,7 +153,7 @@ void MainWindow::Build() {
   // Creation order of the layout; later controls lie over earlier ones, so
   // the frames are drawn beneath the controls placed on them.
   GtkWidget* logo = LoadLogo();
-  place(logo, layout::Control("LogoImage"), kLogoPngSize == 0);
+  place(logo, layout::Control("LogoImage"), kLogoPngSize == 0);  // sized by its picture
 
   webBox_ = gtk_event_box_new();
   gtk_event_box_set_visible_window(GTK_EVENT_BOX(webBox_), TRUE);

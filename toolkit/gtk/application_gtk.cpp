@@ -98,12 +98,19 @@ void Application::ShowBox(const Text& text, const Text& caption, GtkMessageType 
   gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
   if (iconName) {
     // GTK 3 message dialogs no longer show the type's icon by themselves;
-    // an error and an information box should still be told apart at a glance.
+    // an error and an information box should still be told apart at a
+    // glance. The icon goes beside the text, and the dialog keeps its type.
     GtkWidget* image = gtk_image_new_from_icon_name(iconName, GTK_ICON_SIZE_DIALOG);
-    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    gtk_message_dialog_set_image(GTK_MESSAGE_DIALOG(dialog), image);
-    G_GNUC_END_IGNORE_DEPRECATIONS
-    gtk_widget_show(image);
+    gtk_widget_set_valign(image, GTK_ALIGN_START);
+    GtkWidget* row = gtk_widget_get_parent(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog)));
+    if (GTK_IS_BOX(row)) {
+      gtk_box_pack_start(GTK_BOX(row), image, FALSE, FALSE, 0);
+      gtk_box_reorder_child(GTK_BOX(row), image, 0);
+      gtk_widget_show(image);
+    } else {
+      g_object_ref_sink(image);
+      g_object_unref(image);
+    }
   }
   RunModal(GTK_DIALOG(dialog));
   gtk_widget_destroy(dialog);

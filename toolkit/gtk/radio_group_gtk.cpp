@@ -8,6 +8,10 @@ namespace tkgtk {
 RadioGroup::RadioGroup(const Text& caption, const std::vector<Text>& items, int columns)
     : frame_(gtk_frame_new(ToUtf8(caption).c_str())), grid_(gtk_grid_new()) {
   gtk_grid_set_column_homogeneous(GTK_GRID(grid_), TRUE);
+  gtk_grid_set_row_spacing(GTK_GRID(grid_), 2);
+  gtk_widget_set_margin_start(grid_, 8);
+  gtk_widget_set_margin_end(grid_, 4);
+  gtk_widget_set_valign(grid_, GTK_ALIGN_CENTER);
   gtk_container_add(GTK_CONTAINER(frame_.get()), grid_);
   const int count = static_cast<int>(items.size());
   const int rows = columns > 0 ? (count + columns - 1) / columns : count;

@@ -1,0 +1,41 @@
+# End-to-end tests of the Linux program: the real program in a real window on
+# a private Xvfb, driven through the X server and read back through the
+# accessibility tree. Each test starts its own X server and D-Bus session, so
+# they may run in parallel. Screenshots land in ${CMAKE_BINARY_DIR}/artifacts.
+# A test whose tools are missing (Xvfb, xdotool, python3-pyatspi) is skipped.
+if(NOT TARGET flickwright)
+  return()
+endif()
+
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(FW_XLIBS REQUIRED IMPORTED_TARGET x11 xfixes)
+add_executable(fw_x_helper ${CMAKE_CURRENT_SOURCE_DIR}/gtk/x_helper.c)
+target_link_libraries(fw_x_helper PRIVATE PkgConfig::FW_XLIBS)
+
+# Debian's python3 carries pyatspi; a python of one's own usually does not.
+find_program(FW_SYSTEM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
+if(NOT FW_SYSTEM_PYTHON)
+  find_program(FW_SYSTEM_PYTHON python3)
+endif()
+find_program(FW_DBUS_RUN_SESSION dbus-run-session)
+if(NOT FW_DBUS_RUN_SESSION)
+  set(FW_DBUS_RUN_SESSION dbus-run-session)
+endif()
+
+set(FW_E2E_ARTIFACTS ${CMAKE_BINARY_DIR}/artifacts)
+foreach(_fw_case window convert busy failure refusals stop)
+  add_test(NAME e2e_gtk_${_fw_case}
+           COMMAND ${FW_DBUS_RUN_SESSION} -- ${FW_SYSTEM_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/gtk/e2e_gtk.py
+                   ${_fw_case} --program $<TARGET_FILE:flickwright> --x-helper $<TARGET_FILE:fw_x_helper>
+                   --artifacts ${FW_E2E_ARTIFACTS})
+  set_tests_properties(e2e_gtk_${_fw_case} PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77 LABELS e2e)
+endforeach()
+
+# The toolkit's controls on a real display.
+add_executable(toolkit_gtk_tests ${CMAKE_CURRENT_SOURCE_DIR}/gtk/toolkit_gtk_test.cpp
+                                 ${PROJECT_SOURCE_DIR}/window/pickers_gtk.cpp)
+target_link_libraries(toolkit_gtk_tests PRIVATE flickwright_gtk flickwright_core GTest::gtest GTest::gtest_main)
+target_include_directories(toolkit_gtk_tests PRIVATE ${PROJECT_SOURCE_DIR})
+add_test(NAME toolkit_gtk_tests
+         COMMAND ${FW_SYSTEM_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/gtk/with_xvfb.py $<TARGET_FILE:toolkit_gtk_tests>)
+set_tests_properties(toolkit_gtk_tests PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)

@@ -1,0 +1,427 @@
+"""End-to-end tests of the Linux program in a real window on Xvfb.
+
+    e2e_gtk.py CASE --program build/linux/flickwright --x-helper PATH --artifacts DIR
+
+Each case starts its own X server and program; run it under its own D-Bus
+session (dbus-run-session). Prints "1 passed, 0 failed" on success.
+"""
+
+import argparse
+import importlib.util
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import fwdrive  # noqa: E402
+from fwdrive import check, log, wait_for  # noqa: E402
+
+BROWSE_TITLE = "Please select a output folder"
+OPEN_TITLE = "Open"
+FORMATS = ["MPEG4", "DivX", "DVD (NTSC)", "DVD (PAL)", "VCD (NTSC)", "VCD (PAL)", "Xvid", "Song PSP"]
+BUSY_CONTROLS = [("push button", "Open"), ("push button", "Convert"), ("push button", "Close")]
+
+
+# ----- steps a person takes -----
+
+def pick_source(s, path):
+    """Open, type the file's path, and Open in the chooser."""
+    s.click(s.control("push button", "Open"))
+    s.choose_path(OPEN_TITLE, path, "Open")
+    wait_for("the picked path in the source box", lambda: s.entry_text() == path)
+
+
+def choose_format(s, name):
+    button = s.control("radio button", name)
+    s.click(button)
+    wait_for("%s selected" % name, lambda: s.checked(button))
+
+
+def expect_message(s, caption, text):
+    got_caption, got_text, node = s.wait_message()
+    check(got_caption == caption and got_text == text,
+          "expected box %r / %r, got %r / %r" % (caption, text, got_caption, got_text))
+    return node
+
+
+def is_idle(s):
+    controls = [s.control(role, name) for role, name in BUSY_CONTROLS] + [s.entry()]
+    radios = [s.control("radio button", f) for f in FORMATS]
+    return all(s.sensitive(c) for c in controls + radios)
+
+
+def is_busy(s):
+    controls = [s.control(role, name) for role, name in BUSY_CONTROLS] + [s.entry()]
+    radios = [s.control("radio button", f) for f in FORMATS]
+    return not any(s.sensitive(c) for c in controls + radios)
+
+
+def expect_idle(s):
+    wait_for("the window idle", lambda: is_idle(s) and s.progress() == 0 and s.convert_caption() == "Convert")
+
+
+def run_job(s, out_dir, fmt, expected_out, watch=None):
+    """Convert with the picked source into out_dir; returns what was seen.
+
+    watch(s, seen) is called while the job runs, once it is busy."""
+    choose_format(s, fmt)
+    s.click(s.control("push button", "Convert"))
+    if out_dir is None:
+        # The browser opens on the folder it last had: just confirm it.
+        chooser = s.file_chooser(BROWSE_TITLE)
+        select = wait_for("Select", lambda: s._sensitive_button(chooser, "Select"))
+        s.click(select)
+        wait_for("the browser to close", lambda: not s.x_window("^%s$" % BROWSE_TITLE))
+    else:
+        s.choose_path(BROWSE_TITLE, out_dir, "Select")
+    seen = {"busy": False, "positions": [], "caption": None, "watched": False}
+    deadline = time.monotonic() + 240
+    while not s.message_boxes():
+        check(time.monotonic() < deadline, "the job did not end")
+        try:
+            if is_busy(s):
+                seen["busy"] = True
+                seen["caption"] = s.convert_caption()
+                seen["positions"].append(s.progress())
+                if watch and not seen["watched"]:
+                    seen["watched"] = True
+                    watch(s, seen)
+        except Exception:
+            pass  # the job ended between two reads
+        time.sleep(0.03)
+    caption, text, node = s.wait_message()
+    seen["message"] = (caption, text)
+    seen["final_position"] = s.progress()
+    s.close_message(node)
+    expect_idle(s)
+    check(seen["busy"], "the window never showed busy")
+    check(seen["caption"] == 'Convert to "%s" ...' % expected_out,
+          "job line was %r" % seen["caption"])
+    return seen
+
+
+def expect_success(seen, out):
+    check(seen["message"] == ("INFORMATION", 'Success saving as "%s".' % out),
+          "expected the success message, got %r" % (seen["message"],))
+    check(seen["final_position"] == 100, "bar at %r while the success message was up" % seen["final_position"])
+
+
+def expect_media(path, format_name, codecs):
+    check(os.path.isfile(path) and os.path.getsize(path) > 0, "no output file %s" % path)
+    code, out = fwdrive.probe_streams(path)
+    check(code == 0, "ffprobe rejects %s: %s" % (path, out))
+    check("format_name=%s" % format_name in out, "%s: %s" % (path, out))
+    for codec in codecs:
+        check("codec_name=%s" % codec in out, "%s lacks %s: %s" % (path, codec, out))
+
+
+# ----- cases -----
+
+def case_window(s, args):
+    """Layout, captions, keyboard order and shortcuts, the web label, Close."""
+    s.start()
+    box = s.window.queryComponent().getExtents(fwdrive.pyatspi.DESKTOP_COORDS)
+    check((box.width, box.height) == (494, 328), "window is %dx%d" % (box.width, box.height))
+    hints = subprocess.run(["xprop", "-id", str(s.main_x_window()), "WM_NORMAL_HINTS"], env=s.env,
+                           capture_output=True, text=True).stdout
+    check("minimum size: 494 by 328" in hints and "maximum size: 494 by 328" in hints,
+          "the window can be resized: %s" % hints)
+    check(s.x_title(s.main_x_window()) == "Flickwright 1.0", "title")
+
+    def at(node):
+        b = node.queryComponent().getExtents(fwdrive.pyatspi.DESKTOP_COORDS)
+        return (b.x - box.x, b.y - box.y, b.width, b.height)
+    check(at(s.control("push button", "Open")) == (386, 104, 75, 25), "Open at %r" % (at(s.control("push button", "Open")),))
+    check(at(s.control("push button", "Convert")) == (315, 294, 75, 25), "Convert placed")
+    check(at(s.control("push button", "Close")) == (403, 294, 75, 25), "Close placed")
+    check(at(s.entry()) == (32, 106, 341, 21), "source box at %r" % (at(s.entry()),))
+    check(at(s.control("panel", "Source MOV File"))[:2] == (16, 82), "source group placed")
+    check(at(s.control("panel", "AVI Video Format"))[:2] == (16, 152), "format group placed")
+    check(at(s.find("progress bar", None, s.window))[0] == 32, "bar placed")
+    check(s.find("icon", None, s.window) is not None, "no logo")
+    # Four columns of two, filled column by column.
+    pos = {f: at(s.control("radio button", f)) for f in FORMATS}
+    for i in range(0, 8, 2):
+        top, bottom = pos[FORMATS[i]], pos[FORMATS[i + 1]]
+        check(top[0] == bottom[0] and top[1] < bottom[1], "%s above %s" % (FORMATS[i], FORMATS[i + 1]))
+        if i:
+            check(pos[FORMATS[i - 2]][0] < top[0], "%s right of %s" % (FORMATS[i], FORMATS[i - 2]))
+    check(s.checked(s.control("radio button", "MPEG4")), "MPEG4 not selected at start")
+    check(s.entry_text() == "" and s.progress() == 0 and s.convert_caption() == "Convert", "start state")
+    check(s.find("label", "www.flickwright.example", s.window) is not None, "web label caption")
+
+    # Keyboard order: source box, Open, the selected format, Convert, Close.
+    choose_format(s, "VCD (NTSC)")
+    s.focus_window("^Flickwright 1\\.0$")
+    s.entry().queryComponent().grabFocus()
+    wait_for("focus in the source box", lambda: s.entry().getState().contains(fwdrive.pyatspi.STATE_FOCUSED))
+    order = []
+    for _ in range(5):
+        s.keys("Tab")
+        def focused():
+            for node in s._walk(s.window):
+                if node.getState().contains(fwdrive.pyatspi.STATE_FOCUSED) and node.getRoleName() != "frame":
+                    return node
+            return None
+        node = wait_for("a focused control", focused)
+        order.append(node.name or node.getRoleName())
+        time.sleep(0.1)
+    check(order == ["Open", "VCD (NTSC)", "Convert", "Close", "text"], "tab order %r" % order)
+
+    # Enter in the source box starts nothing, Esc does not close.
+    s.entry().queryComponent().grabFocus()
+    s.keys("Return", "Escape")
+    time.sleep(1.0)
+    check(not s.message_boxes() and s.running(), "Enter or Esc did something")
+
+    # Alt+O opens the source picker; Cancel leaves everything as it was.
+    s.keys("alt+o")
+    s.cancel_chooser(OPEN_TITLE)
+    check(s.entry_text() == "", "cancelled pick changed the source box")
+    # Alt+C is Convert: with no source, the first refusal.
+    s.focus_window("^Flickwright 1\\.0$")
+    s.keys("alt+c")
+    s.close_message(expect_message(s, "ERROR", "Please select one source video file."))
+
+    # The web label opens the address with the desktop's handler, once a click.
+    for _ in range(2):
+        s.click(s.control("label", "www.flickwright.example"))
+    wait_for("two opened addresses", lambda: s.opened_urls() == ["https://www.flickwright.example/"] * 2)
+
+    # Close ends the program.
+    s.click(s.control("push button", "Close"))
+    wait_for("the program to end", lambda: not s.running())
+    check(s.process.returncode == 0, "exit code %r" % s.process.returncode)
+
+
+def case_convert(s, args):
+    """Three real conversions picked through the dialogs, one of them DVD."""
+    clips = os.path.join(s.work, "clips")
+    outs = os.path.join(s.work, "converted")
+    os.makedirs(clips)
+    os.makedirs(outs)
+    clip = os.path.join(clips, "holiday clip.MOV")
+    fwdrive.make_clip(clip, 3)
+    s.start()
+    pick_source(s, clip)
+
+    # First job: the browser opens on the source's folder, seeded by the pick.
+    out = os.path.join(clips, "holiday clip.mp4")
+    expect_success(run_job(s, None, "MPEG4", out), out)
+    expect_media(out, "mov,mp4,m4a,3gp,3g2,mj2", ["mpeg4", "aac"])
+
+    out = os.path.join(outs, "holiday clip.dvd(pal).vob")
+    expect_success(run_job(s, outs, "DVD (PAL)", out), out)
+    expect_media(out, "mpeg", ["mpeg2video", "ac3"])
+
+    out = os.path.join(outs, "holiday clip.xvid.avi")
+    expect_success(run_job(s, outs, "Xvid", out), out)
+    expect_media(out, "avi", ["mpeg4", "mp3"])
+
+    # The same again: nothing is overwritten, the name is numbered.
+    out2 = os.path.join(outs, "holiday clip(1).xvid.avi")
+    expect_success(run_job(s, None, "Xvid", out2), out2)
+    expect_media(out2, "avi", ["mpeg4", "mp3"])
+
+
+def case_busy(s, args):
+    """A longer job: busy state, close refused, the bar moving, a screenshot."""
+    clip = os.path.join(s.work, "long.mov")
+    fwdrive.make_clip(clip, 30)
+    s.start()
+    pick_source(s, clip)
+    main_window = s.main_x_window()
+    out = os.path.join(s.work, "long.dvd(ntsc).vob")
+
+    def watch(s, seen):
+        # The busy cursor over the window.
+        s.move_pointer(s.control("radio button", "Xvid"))
+        seen["cursor"] = wait_for("the busy cursor", lambda: s.cursor_name() == "watch" and "watch", 30)
+        # Close refused: the window manager's close box and the Close button.
+        s.wm_close(main_window)
+        s.click(s.control("push button", "Close"))
+        # Once the bar has moved, keep a picture of the window mid-job.
+        wait_for("the bar to move", lambda: 0 < s.progress() < 100, 120)
+        seen["screenshot"] = s.screenshot("gtk_mid_job.png")
+        log("mid-job screenshot:", seen["screenshot"])
+        check(s.running() and s.x_window("^Flickwright 1\\.0$"), "the window closed while busy")
+
+    seen = run_job(s, None, "DVD (NTSC)", out, watch)
+    expect_success(seen, out)
+    expect_media(out, "mpeg", ["mpeg2video", "ac3"])
+    moving = [p for p in seen["positions"] if 0 < p < 100]
+    check(moving, "the bar never stood between 0 and 100: %r" % seen["positions"])
+    check(seen["positions"] == sorted(seen["positions"]), "the bar went back: %r" % seen["positions"])
+    check(s.running(), "the program ended after a refused close")
+    # Idle again: the cursor is the default one, and closing is allowed.
+    s.move_pointer(s.control("radio button", "Xvid"))
+    wait_for("the default cursor", lambda: s.cursor_name() != "watch", 30)
+    s.wm_close(main_window)
+    wait_for("the program to end", lambda: not s.running())
+
+
+def case_failure(s, args):
+    """A file named .mov that is no video: the failure message, idle again."""
+    src = os.path.join(s.work, "notes.mov")
+    with open(src, "w") as f:
+        f.write("This is a shopping list, not a movie.\n" * 50)
+    s.start()
+    pick_source(s, src)
+    out = os.path.join(s.work, "notes.mp4")
+    seen = run_job(s, None, "MPEG4", out)
+    check(seen["message"] == ("ERROR", 'Can\'t codec "%s".' % src), "got %r" % (seen["message"],))
+    check(not os.path.exists(out), "an empty output file was left")
+    # The window works again: the next refusal comes at once.
+    s.entry().queryEditableText().setTextContents("")
+    s.click(s.control("push button", "Convert"))
+    s.close_message(expect_message(s, "ERROR", "Please select one source video file."))
+
+
+def case_refusals(s, args):
+    """The refusal boxes, in the order the checks run."""
+    clip = os.path.join(s.work, "clip.mov")
+    fwdrive.make_clip(clip, 1)
+    # A copy of the program without its transcoder beside it.
+    lonely = os.path.join(s.work, "lonely")
+    os.makedirs(lonely)
+    program = shutil.copy(args.program, os.path.join(lonely, "flickwright"))
+    s.start(program=program)
+
+    def convert_expect(text):
+        s.click(s.control("push button", "Convert"))
+        s.close_message(expect_message(s, "ERROR", text))
+        expect_idle(s)
+
+    convert_expect("Please select one source video file.")
+    s.entry().queryEditableText().setTextContents("   ")
+    convert_expect("Please select one source video file.")
+    check(s.entry_text() == "", "the spaces were not trimmed away")
+    s.entry().queryEditableText().setTextContents("  %s/missing.mov " % s.work)
+    convert_expect("The source video file not exists.")
+    check(s.entry_text() == "%s/missing.mov" % s.work, "the path was not trimmed")
+    s.entry().queryEditableText().setTextContents(s.work)  # a folder is no source
+    convert_expect("The source video file not exists.")
+
+    # A folder that does not exist, typed into the browser. (The message
+    # "Directory ... don't exists." cannot be reached through this chooser.)
+    s.entry().queryEditableText().setTextContents(clip)
+    gone = os.path.join(s.work, "gone")
+    s.click(s.control("push button", "Convert"))
+    s.choose_path(BROWSE_TITLE, gone, "Select")
+    # The chooser makes a typed folder that does not exist (it may create
+    # folders), so the folder test passes and the tool check refuses next.
+    s.close_message(expect_message(s, "ERROR", '"Flickwright.dll" error.'))
+    check(os.path.isdir(gone), "the chooser did not make the typed folder")
+
+    # A real folder: the tool is missing beside this copy of the program.
+    s.click(s.control("push button", "Convert"))
+    s.choose_path(BROWSE_TITLE, s.work, "Select")
+    s.close_message(expect_message(s, "ERROR", '"Flickwright.dll" error.'))
+    expect_idle(s)
+
+    # Cancelling the browser shows nothing and starts nothing.
+    s.click(s.control("push button", "Convert"))
+    s.cancel_chooser(BROWSE_TITLE)
+    expect_idle(s)
+    check(not s.message_boxes(), "a message after Cancel")
+
+
+def case_stop(s, args):
+    """Told to stop mid-job (as at the session's end), the program ends the
+    transcoder and what it started."""
+    clip = os.path.join(s.work, "long.mov")
+    fwdrive.make_clip(clip, 30)
+    s.start()
+    pick_source(s, clip)
+    out = os.path.join(s.work, "long.dvd(pal).vob")
+    choose_format(s, "DVD (PAL)")
+    s.click(s.control("push button", "Convert"))
+    chooser = s.file_chooser(BROWSE_TITLE)
+    s.click(wait_for("Select", lambda: s._sensitive_button(chooser, "Select")))
+    wait_for("the conversion pass", lambda: os.path.exists(out) and 0 < s.progress() < 100, 120)
+    tools = tool_processes(out)
+    check(len(tools) >= 2, "expected the front and FFmpeg, found %r" % tools)
+    s.process.send_signal(signal.SIGTERM)
+    s.process.wait(60)
+    wait_for("the transcoder processes to end", lambda: not tool_processes(out), 30)
+
+
+def tool_processes(out):
+    """Processes whose command line names the output file."""
+    found = []
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit():
+            continue
+        try:
+            with open("/proc/%s/cmdline" % pid, "rb") as f:
+                argv = f.read().split(b"\0")
+            with open("/proc/%s/stat" % pid) as f:
+                state = f.read().rsplit(")", 1)[1].split()[0]
+        except OSError:
+            continue
+        if state != "Z" and out.encode() in argv:
+            found.append(int(pid))
+    return found
+
+
+CASES = {
+    "window": case_window,
+    "convert": case_convert,
+    "busy": case_busy,
+    "failure": case_failure,
+    "refusals": case_refusals,
+    "stop": case_stop,
+}
+
+
+def missing_tools():
+    missing = [tool for tool in ("Xvfb", "xdotool", "import", "ffmpeg", "ffprobe", "dbus-update-activation-environment")
+               if not shutil.which(tool)]
+    # Only whether it is there: importing it now would start the
+    # accessibility services before the X server runs.
+    if importlib.util.find_spec("pyatspi") is None:
+        missing.append("python3-pyatspi")
+    return missing
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("case", choices=sorted(CASES))
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--x-helper", required=True)
+    parser.add_argument("--artifacts", required=True)
+    parser.add_argument("--keep", action="store_true", help="keep the work folder")
+    args = parser.parse_args()
+    args.program = os.path.abspath(args.program)
+    missing = missing_tools()
+    if missing:
+        print("skipped: missing %s" % ", ".join(missing), flush=True)
+        sys.exit(77)
+    s = fwdrive.Session(args.program, os.path.abspath(args.x_helper), os.path.abspath(args.artifacts), args.case)
+    ok = False
+    try:
+        CASES[args.case](s, args)
+        ok = True
+    except Exception:
+        try:
+            log("failure screenshot:", s.screenshot("gtk_%s_failure.png" % args.case))
+        except Exception:
+            pass
+        if s.process is not None:
+            try:
+                with open(s.log_path()) as f:
+                    log("program output:\n" + f.read()[-4000:])
+            except OSError:
+                pass
+        raise
+    finally:
+        s.stop()
+        s.cleanup(keep=args.keep or not ok)
+    print("%s: 1 passed, 0 failed" % args.case, flush=True)
+
+
+if __name__ == "__main__":
+    main()
