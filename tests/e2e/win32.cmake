@@ -16,6 +16,10 @@ if(NOT Python3_Interpreter_FOUND)
   return()
 endif()
 
+# The program's resources, read from the PE file: runs for both bitnesses.
+add_test(NAME win32_resources
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/win32/check_resources.py $<TARGET_FILE:Flickwright>)
+
 set(_fw_e2e_dir ${CMAKE_BINARY_DIR}/e2e-win32)
 set(_fw_e2e_args
   ${CMAKE_CURRENT_SOURCE_DIR}/win32/e2e_win32.py
