@@ -81,16 +81,18 @@ def run_job(s, out_dir, fmt, expected_out, watch=None):
     deadline = time.monotonic() + 240
     while not s.message_boxes():
         check(time.monotonic() < deadline, "the job did not end")
+        busy = False
         try:
             if is_busy(s):
+                busy = True
                 seen["busy"] = True
                 seen["caption"] = s.convert_caption()
                 seen["positions"].append(s.progress())
-                if watch and not seen["watched"]:
-                    seen["watched"] = True
-                    watch(s, seen)
         except Exception:
             pass  # the job ended between two reads
+        if busy and watch and not seen["watched"]:
+            seen["watched"] = True
+            watch(s, seen)
         time.sleep(0.03)
     caption, text, node = s.wait_message()
     seen["message"] = (caption, text)
@@ -230,7 +232,7 @@ def case_convert(s, args):
 def case_busy(s, args):
     """A longer job: busy state, close refused, the bar moving, a screenshot."""
     clip = os.path.join(s.work, "long.mov")
-    fwdrive.make_clip(clip, 30)
+    fwdrive.make_clip(clip, 60)
     s.start()
     pick_source(s, clip)
     main_window = s.main_x_window()
@@ -244,8 +246,12 @@ def case_busy(s, args):
         s.wm_close(main_window)
         s.click(s.control("push button", "Close"))
         # Once the bar has moved, keep a picture of the window mid-job.
-        wait_for("the bar to move", lambda: 0 < s.progress() < 100, 120)
-        seen["screenshot"] = s.screenshot("gtk_mid_job.png")
+        def moved():
+            position = s.progress()
+            seen["positions"].append(position)
+            return 0 < position < 100
+        wait_for("the bar to move", moved, 120)
+        seen["screenshot"] = s.screenshot("gtk_mid_job.png", window_only=True)
         log("mid-job screenshot:", seen["screenshot"])
         check(s.running() and s.x_window("^Flickwright 1\\.0$"), "the window closed while busy")
 
@@ -333,7 +339,7 @@ def case_stop(s, args):
     """Told to stop mid-job (as at the session's end), the program ends the
     transcoder and what it started."""
     clip = os.path.join(s.work, "long.mov")
-    fwdrive.make_clip(clip, 30)
+    fwdrive.make_clip(clip, 60)
     s.start()
     pick_source(s, clip)
     out = os.path.join(s.work, "long.dvd(pal).vob")
@@ -347,6 +353,41 @@ def case_stop(s, args):
     s.process.send_signal(signal.SIGTERM)
     s.process.wait(60)
     wait_for("the transcoder processes to end", lambda: not tool_processes(out), 30)
+
+
+def case_demo(s, args):
+    """Not a test: the start script's demonstration on a machine without a
+    display. A generated clip is converted through the real window; the clip,
+    the converted file and two screenshots stay in the artifacts folder."""
+    folder = s.artifacts
+    clip = os.path.join(folder, "demo.mov")
+    log("Making a 30-second test clip: %s" % clip)
+    fwdrive.make_clip(clip, 30)
+    s.start()
+    log("The window is up; picking the clip with the Open button.")
+    pick_source(s, clip)
+    out = os.path.join(folder, "demo.mp4")
+    choose_format(s, "MPEG4")
+    s.click(s.control("push button", "Convert"))
+    # Confirm the folder the browser opens on: the clip's own.
+    chooser = s.file_chooser(BROWSE_TITLE)
+    s.click(wait_for("Select", lambda: s._sensitive_button(chooser, "Select")))
+    wait_for("the bar to move", lambda: s.message_boxes() or 0 < s.progress() < 100, 120)
+    mid = s.screenshot("demo-converting.png", window_only=True)
+    log("Converting to MPEG4; a picture of the busy window: %s" % mid)
+    caption, text, node = s.wait_message(240)
+    done = s.screenshot("demo-finished.png", window_only=True, around=(node,))
+    log("The program says: %s: %s" % (caption, text))
+    s.close_message(node)
+    s.click(s.control("push button", "Close"))
+    wait_for("the program to end", lambda: not s.running())
+    check(caption == "INFORMATION", "the conversion failed: %s" % text)
+    log("")
+    log("Demonstration finished. Files in %s:" % folder)
+    log("  %-22s the generated source clip" % os.path.basename(clip))
+    log("  %-22s the converted file" % os.path.basename(out))
+    log("  %-22s the window while converting" % os.path.basename(mid))
+    log("  %-22s the screen with the success message" % os.path.basename(done))
 
 
 def tool_processes(out):
@@ -374,6 +415,7 @@ CASES = {
     "failure": case_failure,
     "refusals": case_refusals,
     "stop": case_stop,
+    "demo": case_demo,
 }
 
 
@@ -391,7 +433,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("case", choices=sorted(CASES))
     parser.add_argument("--program", required=True)
-    parser.add_argument("--x-helper", required=True)
+    parser.add_argument("--x-helper", default="", help="x_helper program (the tests need it)")
     parser.add_argument("--artifacts", required=True)
     parser.add_argument("--keep", action="store_true", help="keep the work folder")
     args = parser.parse_args()
@@ -400,7 +442,8 @@ def main():
     if missing:
         print("skipped: missing %s" % ", ".join(missing), flush=True)
         sys.exit(77)
-    s = fwdrive.Session(args.program, os.path.abspath(args.x_helper), os.path.abspath(args.artifacts), args.case)
+    s = fwdrive.Session(args.program, os.path.abspath(args.x_helper) if args.x_helper else "",
+                        os.path.abspath(args.artifacts), args.case)
     ok = False
     try:
         CASES[args.case](s, args)
@@ -420,7 +463,8 @@ def main():
     finally:
         s.stop()
         s.cleanup(keep=args.keep or not ok)
-    print("%s: 1 passed, 0 failed" % args.case, flush=True)
+    if args.case != "demo":
+        print("%s: 1 passed, 0 failed" % args.case, flush=True)
 
 
 if __name__ == "__main__":

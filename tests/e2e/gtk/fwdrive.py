@@ -308,9 +308,20 @@ class Session:
         result = subprocess.run([self.x_helper, "cursor"], env=self.env, capture_output=True, text=True)
         return result.stdout.strip()
 
-    def screenshot(self, name):
+    def screenshot(self, name, window_only=False, around=()):
+        """A picture of the screen, or of the main window (and the given
+        nodes, such as a message box over it) with a margin."""
         path = os.path.join(self.artifacts, name)
-        subprocess.run(["import", "-window", "root", path], env=self.env, check=True)
+        command = ["import", "-window", "root"]
+        if window_only:
+            boxes = [n.queryComponent().getExtents(pyatspi.DESKTOP_COORDS) for n in (self.window,) + tuple(around)]
+            margin = 12
+            left = max(0, min(b.x for b in boxes) - margin)
+            top = max(0, min(b.y for b in boxes) - margin)
+            right = max(b.x + b.width for b in boxes) + margin
+            bottom = max(b.y + b.height for b in boxes) + margin
+            command += ["-crop", "%dx%d+%d+%d" % (right - left, bottom - top, left, top), "+repage"]
+        subprocess.run(command + [path], env=self.env, check=True)
         return path
 
     # ----- dialogs -----
