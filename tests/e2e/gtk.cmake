@@ -23,7 +23,7 @@ if(NOT FW_DBUS_RUN_SESSION)
 endif()
 
 set(FW_E2E_ARTIFACTS ${CMAKE_BINARY_DIR}/artifacts)
-foreach(_fw_case window convert busy failure refusals stop)
+foreach(_fw_case window convert busy failure refusals stop session)
   add_test(NAME e2e_gtk_${_fw_case}
            COMMAND ${FW_DBUS_RUN_SESSION} -- ${FW_SYSTEM_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/gtk/e2e_gtk.py
                    ${_fw_case} --program $<TARGET_FILE:flickwright> --x-helper $<TARGET_FILE:fw_x_helper>

@@ -355,6 +355,63 @@ def case_stop(s, args):
     wait_for("the transcoder processes to end", lambda: not tool_processes(out), 30)
 
 
+def case_session(s, args):
+    """The session's end: while a job runs the program holds off a log-off
+    (an inhibitor at the session manager), and lets it go when idle."""
+    import json
+    calls_path = os.path.join(s.work, "session-manager.jsonl")
+    manager = subprocess.Popen([sys.executable, os.path.join(os.path.dirname(__file__), "fake_session_manager.py"),
+                                calls_path], env=s.env)
+
+    def calls(name=None):
+        try:
+            with open(calls_path) as f:
+                entries = [json.loads(line) for line in f if line.strip()]
+        except OSError:
+            return []
+        return [e for e in entries if name is None or e["call"] == name]
+
+    def answers():
+        """The program's answers to "may the session end?"."""
+        ours = [c["path"] for c in calls("RegisterClient") if c["app"] == "example.flickwright.Flickwright"]
+        return [c for c in calls("EndSessionResponse") if c["path"] in ours]
+
+    try:
+        wait_for("the session manager", lambda: calls("ready"))
+        clip = os.path.join(s.work, "long.mov")
+        fwdrive.make_clip(clip, 60)
+        s.start()
+        wait_for("the program to register",
+                 lambda: [c for c in calls("RegisterClient") if c["app"] == "example.flickwright.Flickwright"])
+
+        # Idle: asked whether the session may end, nothing holds it off.
+        manager.send_signal(signal.SIGUSR1)
+        answer = wait_for("the idle answer", answers)[0]
+        check(answer["ok"] and answer["inhibitors"] == [] and not calls("Inhibit"), "idle answer %r" % answer)
+
+        pick_source(s, clip)
+        out = os.path.join(s.work, "long.dvd(pal).vob")
+
+        def log_off(s, seen):
+            inhibit = wait_for("an inhibitor", lambda: calls("Inhibit"), 60)[0]
+            check(inhibit["flags"] & 1, "the inhibitor does not hold off a log-off: %r" % inhibit)
+            seen["cookie"] = inhibit["cookie"]
+            manager.send_signal(signal.SIGUSR1)
+            answer = wait_for("the busy answer", lambda: answers()[1:], 60)[0]
+            check([c for c, _ in answer["inhibitors"]] == [inhibit["cookie"]],
+                  "the session manager saw no inhibitor while busy: %r" % answer)
+            check(s.running() and s.x_window("^Flickwright 1\\.0$"), "the window went away")
+
+        seen = run_job(s, None, "DVD (PAL)", out, log_off)
+        expect_success(seen, out)
+        # Idle again: the inhibitor is gone.
+        wait_for("the inhibitor to go", lambda: [c["cookie"] for c in calls("Uninhibit")] == [seen["cookie"]])
+        check(len(calls("Inhibit")) == 1, "more than one inhibitor: %r" % calls("Inhibit"))
+    finally:
+        manager.terminate()
+        manager.wait(10)
+
+
 def case_demo(s, args):
     """Not a test: the start script's demonstration on a machine without a
     display. A generated clip is converted through the real window; the clip,
@@ -415,6 +472,7 @@ CASES = {
     "failure": case_failure,
     "refusals": case_refusals,
     "stop": case_stop,
+    "session": case_session,
     "demo": case_demo,
 }
 
