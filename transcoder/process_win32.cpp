@@ -21,6 +21,9 @@ using fw::UniqueHandle;
 // floods its console cannot hold the user-interface thread in one tick.
 constexpr DWORD kMaxBytesPerCall = DWORD{1} << 20;
 
+// How long End waits for an ended process to be gone.
+constexpr DWORD kEndWaitMs = 2000;
+
 // Decodes OEM code page text to UTF-16. In a double-byte code page a lead
 // byte at the end of a chunk waits for its trail byte in the next one.
 class OemDecoder {
@@ -104,6 +107,9 @@ class Win32Process : public TTranscoderProcess {
   void End() override {
     ::TerminateProcess(process_.Get(), 0);
     if (job_.Valid()) ::TerminateJobObject(job_.Get(), 0);
+    // Termination completes asynchronously; a short wait lets the next state
+    // query read the end, and the next pass start after it, as on POSIX.
+    ::WaitForSingleObject(process_.Get(), kEndWaitMs);
   }
 
  private:

@@ -169,7 +169,7 @@ TEST_F(ProcessTest, EndingATranscoderEndsWhatItStarted) {
   EXPECT_FALSE(ProcessGone(child));
   EXPECT_TRUE(p->Status().running);
   p->End();
-  EXPECT_FALSE(p->Status().running);
+  ASSERT_TRUE(Ended(*p));
   EXPECT_EQ(p->Status().exitCode, 0);
   EXPECT_TRUE(WaitUntil([&] { return ProcessGone(child); }));
 }
