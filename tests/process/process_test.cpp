@@ -118,6 +118,13 @@ TEST_F(ProcessTest, SplitWritesArriveInOrder) {
   EXPECT_EQ(DrainUntilEnded(*p), u"Duration: 00:00:10.00, start");
 }
 
+// Standard input is a pipe that stays open and never receives anything.
+TEST_F(ProcessTest, StandardInputStaysOpenAndSilent) {
+  auto p = Start("stdin-check 500\nexit 0\n");
+  ASSERT_TRUE(p);
+  EXPECT_EQ(DrainUntilEnded(*p), u"stdin silent\n");
+}
+
 TEST_F(ProcessTest, ExitCodeIsReadOnceEnded) {
   for (int code : {0, 1, 3}) {
     auto p = Start("exit " + std::to_string(code) + "\n");

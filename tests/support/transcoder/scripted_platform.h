@@ -28,6 +28,9 @@ unsigned long ProcessId();
 // Starts this program again with the given arguments; it shares our console
 // output and our process group (or job). False when it could not start.
 bool StartSelf(const std::vector<std::string>& args);
+// What standard input shows within `ms`: "silent" (nothing arrives and it
+// stays open), "closed" (it ended) or "data".
+const char* StandardInputState(unsigned ms);
 // Opens a file by a UTF-8 name for the standard library.
 std::FILE* OpenFile(const std::string& path, const char* mode);
 

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -61,6 +62,14 @@ bool StartSelf(const std::vector<std::string>& args) {
     ::_exit(127);
   }
   return pid > 0;
+}
+
+const char* StandardInputState(unsigned ms) {
+  pollfd in{STDIN_FILENO, POLLIN, 0};
+  const int ready = ::poll(&in, 1, static_cast<int>(ms));
+  if (ready == 0) return "silent";
+  char byte;
+  return ::read(STDIN_FILENO, &byte, 1) > 0 ? "data" : "closed";
 }
 
 std::FILE* OpenFile(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }

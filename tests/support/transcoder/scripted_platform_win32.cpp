@@ -91,6 +91,18 @@ bool StartSelf(const std::vector<std::string>& args) {
   return true;
 }
 
+const char* StandardInputState(unsigned ms) {
+  const HANDLE in = ::GetStdHandle(STD_INPUT_HANDLE);
+  const DWORD end = ::GetTickCount() + ms;
+  do {
+    DWORD waiting = 0;
+    if (!::PeekNamedPipe(in, nullptr, 0, nullptr, &waiting, nullptr)) return "closed";
+    if (waiting > 0) return "data";
+    ::Sleep(10);
+  } while (static_cast<LONG>(end - ::GetTickCount()) > 0);
+  return "silent";
+}
+
 std::FILE* OpenFile(const std::string& path, const char* mode) {
   return ::_wfopen(Wide(path).c_str(), Wide(mode).c_str());
 }

@@ -37,6 +37,9 @@
 //   child <pid-file>           starts a copy of itself that writes its process
 //                              id and a line feed to <pid-file> and then
 //                              waits until it is ended
+//   stdin-check <ms>           writes "stdin silent", "stdin closed" or
+//                              "stdin data" and a line feed: what its
+//                              standard input showed within <ms>
 //   exit <code>                ends now with that exit code (the end of the
 //                              script exits with 0)
 // Every write goes out at once, unbuffered: two "text" commands with a
@@ -230,6 +233,8 @@ int Run(const std::string& script, bool conversion, const std::string& source, c
       Hang();
     } else if (command == "child") {
       if (!scripted::StartSelf({"--child", Argument(line, 5)})) return 125;
+    } else if (command == "stdin-check") {
+      Emit(std::string("stdin ") + scripted::StandardInputState(static_cast<unsigned>(number(1, 500))) + "\n");
     } else if (command == "exit") {
       return static_cast<int>(number(1, 0));
     } else {
