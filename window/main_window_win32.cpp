@@ -295,7 +295,8 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_NEXTDLGCTL: {
-      // Sent by the dialog manager for Tab and the arrow keys.
+      // Moves the focus as a dialog would, for the dialog manager's
+      // requests to move it (Wine's IsDialogMessage moves it itself).
       HWND next = lParam ? reinterpret_cast<HWND>(wParam)
                          : GetNextDlgTabItem(hwnd_, GetFocus(), wParam ? TRUE : FALSE);
       if (next) {

@@ -28,6 +28,7 @@ set(_fw_e2e_args
   --scripted $<TARGET_FILE:scripted_transcoder>
   --logo ${PROJECT_SOURCE_DIR}/resources/logo.png
   --web-caption ${FLICKWRIGHT_WEB_CAPTION}
+  --web-url ${FLICKWRIGHT_WEB_URL}
   --work ${_fw_e2e_dir}
   --artifacts ${CMAKE_BINARY_DIR}/artifacts)
 if(TARGET flickwright_front)

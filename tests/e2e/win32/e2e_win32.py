@@ -22,6 +22,8 @@ Exit status: 0 passed, 1 failed, 77 skipped (a program this machine's Wine
 cannot run, or no Xvfb/xdotool).
 """
 import argparse
+import ctypes
+import ctypes.util
 import json
 import os
 import shutil
@@ -180,6 +182,46 @@ class Screen:
     def pixel(self, x, y):
         i = (y * self.width + x) * 3
         return tuple(self.pixels[i:i + 3])
+
+
+class _CursorImage(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort),
+                ("height", ctypes.c_ushort), ("xhot", ctypes.c_ushort), ("yhot", ctypes.c_ushort),
+                ("cursor_serial", ctypes.c_ulong), ("pixels", ctypes.POINTER(ctypes.c_ulong)),
+                ("atom", ctypes.c_ulong), ("name", ctypes.c_char_p)]
+
+
+class PointerShape:
+    """The pointer's shape as the X server shows it (XFixes)."""
+
+    def __init__(self, display):
+        self.x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+        self.xfixes = ctypes.CDLL(ctypes.util.find_library("Xfixes") or "libXfixes.so.3")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.x11.XFree.argtypes = [ctypes.c_void_p]
+        self.xfixes.XFixesGetCursorImage.restype = ctypes.POINTER(_CursorImage)
+        self.xfixes.XFixesGetCursorImage.argtypes = [ctypes.c_void_p]
+        self.display = self.x11.XOpenDisplay(display.encode())
+        check(self.display, "cannot open the X display")
+        # The server answers in the form of the version the client asked for.
+        major, minor = ctypes.c_int(6), ctypes.c_int(0)
+        self.xfixes.XFixesQueryVersion.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int),
+                                                   ctypes.POINTER(ctypes.c_int)]
+        check(self.xfixes.XFixesQueryVersion(self.display, ctypes.byref(major), ctypes.byref(minor)),
+              "no XFixes extension")
+
+    def shape(self):
+        image = self.xfixes.XFixesGetCursorImage(self.display)
+        check(image, "no cursor image")
+        c = image.contents
+        shape = (c.width, c.height, c.xhot, c.yhot, tuple(c.pixels[i] & 0xFFFFFFFF for i in range(c.width * c.height)))
+        self.x11.XFree(image)
+        return shape
+
+    def close(self):
+        self.x11.XCloseDisplay(self.display)
 
 
 # ---------------------------------------------------------------- the session
@@ -579,7 +621,8 @@ def case_start(s):
     check(s.wait_exit() == 0, "the program ended with an error")
 
 
-def run_job(s, source, out_dir_name, expect_output, into=None, choose_format=None, keys=False):
+def run_job(s, source, out_dir_name, expect_output, into=None, choose_format=None, keys=False,
+            extra_busy_checks=None):
     """One job from the open dialog to the success message; checks the busy
     window, the close refusals and the rising bar on the way."""
     s.pick_source(source, use_mnemonic=keys)
@@ -623,6 +666,8 @@ def run_job(s, source, out_dir_name, expect_output, into=None, choose_format=Non
         sample()
         time.sleep(0.1)
     check(s.ask("exists %d" % s.hwnd) and s.program.poll() is None, "the window closed while busy")
+    if extra_busy_checks:
+        extra_busy_checks(c)
 
     def finished():
         sample()
@@ -647,20 +692,101 @@ def run_job(s, source, out_dir_name, expect_output, into=None, choose_format=Non
 JOB_SCRIPT = """probe:
 probe-report 00:00:10.00 1500
 convert:
-progress 40 0.25 120
+progress 50 0.2 120
 output 4096
 """
 
 
+def install_url_handler(s):
+    """Makes a copy of the scripted transcoder the user's handler of https
+    addresses; it records how it was started in urlopen.exe.record."""
+    handler = os.path.join(s.app_dir, "urlopen.exe")
+    shutil.copy(s.args.scripted, handler)
+    command = '"%s" "%%1"' % windows_path(handler)
+    subprocess.run([WINE64, "reg", "add", r"HKCR\https\shell\open\command", "/ve", "/d", command,
+                    "/f"], env=s.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120, check=True)
+    return handler + ".record"
+
+
+def opened_urls(record):
+    if not os.path.exists(record):
+        return []
+    with open(record, "rb") as f:
+        return [line for line in f.read().decode("utf-8", "replace").split("\n") if ":" in line]
+
+
 def case_job_scripted(s):
     """A whole job with the scripted transcoder as Flickwright.dll, into the
-    source's own folder (the browser's preselection)."""
-    s.install("scripted", JOB_SCRIPT)
+    source's own folder (the browser's preselection); the hourglass over the
+    window while busy, and the web label working in both states."""
+    # The probe waits after its report until the test ends it, so that the
+    # window stays busy for as long as the checks take.
+    s.install("scripted", JOB_SCRIPT.replace("probe-report 00:00:10.00 1500\n",
+                                             "probe-report 00:00:10.00 1500\nhang\n"))
+    record = install_url_handler(s)
     clip = os.path.join(s.media, "clip.mov")
     with open(clip, "wb") as f:
         f.write(b"\0" * 1000)
-    s.start_program()
-    run_job(s, clip, "media", os.path.join(s.media, "clip.mp4"))
+    main = s.start_program()
+    pointer = PointerShape(s.display)
+    ox, oy = main["origin"]
+    c = s.controls()
+
+    def kind(shape):
+        # Size and hot spot: the same for every frame of an animated cursor.
+        return shape[:4]
+
+    def shape_at(x, y):
+        """The pointer's shape at x, y once it has settled."""
+        s.xdo("mousemove", "--sync", x, y)
+        # Nudge it, so that the window is asked for its cursor again.
+        s.xdo("mousemove_relative", "--sync", 1, 0)
+        previous = pointer.shape()
+        for _ in range(50):
+            time.sleep(0.15)
+            now = pointer.shape()
+            if kind(now) == kind(previous):  # an animated cursor keeps only its kind
+                return now
+            previous = now
+        return previous
+
+    def shape_becomes(what, x, y, good):
+        shape = wait_for(what, lambda: (lambda p: p if good(p) else None)(shape_at(x, y)), timeout=15)
+        log(what, kind(shape))
+        return shape
+
+    def centre(control):
+        x, y, w, h = control["screen"]
+        return x + w // 2, y + h // 2
+
+    background = (ox + 250, oy + 150 - 3)  # between two groups
+    # The shapes while idle: arrow, hand over the web label, I-beam over the
+    # source box.
+    arrow = shape_at(*background)
+    hand = shape_becomes("the hand over the web label", *centre(c[WWW]), lambda p: p != arrow)
+    ibeam = shape_becomes("the I-beam over the source box", *centre(c[SOURCE_EDIT]),
+                          lambda p: p not in (arrow, hand))
+    idle_shapes = (arrow, hand, ibeam)
+
+    def busy_checks(c):
+        hourglass = shape_becomes("the hourglass", *background, lambda p: p not in idle_shapes)
+        for control in (c[WWW], c[SOURCE_EDIT], c[PROGRESS], c[CONVERT]):
+            shape_becomes("the hourglass over control %d" % control["id"], *centre(control),
+                          lambda p: p not in idle_shapes and kind(p) == kind(hourglass))
+        # The web label still opens the address while busy.
+        s.click(c[WWW])
+        wait_for("the address to open", lambda: len(opened_urls(record)) == 1, timeout=30)
+        # End the waiting probe: the job goes on with the conversion pass.
+        check(s.ask("kill Flickwright.dll") == 1, "no waiting transcoder to end")
+
+    run_job(s, clip, "media", os.path.join(s.media, "clip.mp4"), extra_busy_checks=busy_checks)
+    shape_becomes("the arrow again", *background, lambda p: p == arrow)
+    shape_becomes("the hand again", *centre(c[WWW]), lambda p: p == hand)
+    s.click(s.controls()[WWW])
+    wait_for("the address to open again", lambda: len(opened_urls(record)) == 2, timeout=30)
+    urls = opened_urls(record)
+    check(all(s.args.web_url in u for u in urls), "opened %r, expected %r" % (urls, s.args.web_url))
+    pointer.close()
     check(os.path.getsize(os.path.join(s.media, "clip.mp4")) == 4096, "the output is not what the tool wrote")
     # Alt+F4 while idle closes.
     s.key("alt+F4")
@@ -797,6 +923,7 @@ def main():
     parser.add_argument("--front")
     parser.add_argument("--logo", required=True)
     parser.add_argument("--web-caption", default="www.flickwright.example")
+    parser.add_argument("--web-url", default="https://www.flickwright.example/")
     parser.add_argument("--work", required=True)
     parser.add_argument("--artifacts", required=True)
     args = parser.parse_args()

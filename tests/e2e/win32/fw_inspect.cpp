@@ -13,6 +13,8 @@
 //   post <hwnd> <msg> <wParam> <lParam>
 //   exists <hwnd>
 //   processes             the names of all running processes
+//   kill <name>           ends the processes of that executable name (the
+//                         tests' way of ending a transcoder that waits)
 //   quit
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -211,6 +213,23 @@ std::string DescribeProcesses() {
   return out + "]";
 }
 
+int KillProcesses(const std::wstring& name) {
+  int killed = 0;
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return 0;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof(entry);
+  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+    if (lstrcmpiW(entry.szExeFile, name.c_str()) != 0) continue;
+    if (HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, entry.th32ProcessID)) {
+      killed += TerminateProcess(process, 1) ? 1 : 0;
+      CloseHandle(process);
+    }
+  }
+  CloseHandle(snapshot);
+  return killed;
+}
+
 std::string ReadLine(bool& eof) {
   std::string line;
   HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
@@ -267,6 +286,10 @@ int main() {
       WriteLine(IsWindow(reinterpret_cast<HWND>(static_cast<UINT_PTR>(hwnd))) ? "true" : "false");
     } else if (command == "processes") {
       WriteLine(DescribeProcesses());
+    } else if (command == "kill") {
+      std::string name;
+      in >> name;
+      WriteLine(std::to_string(KillProcesses(std::wstring(name.begin(), name.end()))));
     } else if (command == "quit") {
       break;
     } else {
