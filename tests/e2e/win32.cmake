@@ -41,7 +41,7 @@ add_test(NAME e2e_win32_prefix COMMAND ${Python3_EXECUTABLE} ${_fw_e2e_args} --c
 set_tests_properties(e2e_win32_prefix PROPERTIES FIXTURES_SETUP e2e_win32 TIMEOUT 300 SKIP_RETURN_CODE 77
                      RESOURCE_LOCK e2e_win32)
 
-foreach(_case start job_scripted job_front refusals failure)
+foreach(_case start dpi job_scripted job_front refusals failure)
   add_test(NAME e2e_win32_${_case} COMMAND ${Python3_EXECUTABLE} ${_fw_e2e_args} --case ${_case})
   set_tests_properties(e2e_win32_${_case} PROPERTIES FIXTURES_REQUIRED e2e_win32 TIMEOUT 300
                        SKIP_RETURN_CODE 77 RESOURCE_LOCK e2e_win32)

@@ -60,6 +60,8 @@ WM_QUERYENDSESSION = 0x0011
 WM_ENDSESSION = 0x0016
 WM_SYSCOMMAND = 0x0112
 SC_CLOSE = 0xF060
+SC_MINIMIZE = 0xF020
+SC_RESTORE = 0xF120
 
 WS_MAXIMIZEBOX = 0x00010000
 WS_MINIMIZEBOX = 0x00020000
@@ -616,6 +618,13 @@ def case_start(s):
     wait_for("the open dialog to close", lambda: not s.dialogs())
     check(s.controls()[SOURCE_EDIT]["text"] == "", "cancelling the open dialog changed the source box")
 
+    # The window can be minimised (and restored) from its system menu.
+    s.ask("post %d %d %d 0" % (s.hwnd, WM_SYSCOMMAND, SC_MINIMIZE))
+    wait_for("the window to be minimised", lambda: s.ask("main")["iconic"])
+    s.ask("post %d %d %d 0" % (s.hwnd, WM_SYSCOMMAND, SC_RESTORE))
+    wait_for("the window to be restored", lambda: not s.ask("main")["iconic"])
+    check(s.ask("main")["client"] == [494, 328], "the client size changed after restoring")
+
     # Close while idle ends the program.
     s.click(s.controls()[CLOSE])
     check(s.wait_exit() == 0, "the program ended with an error")
@@ -905,8 +914,35 @@ def case_failure(s):
     wait_for("the transcoder to end", lambda: "flickwright.dll" not in s.process_names(), timeout=30)
 
 
+def case_dpi(s):
+    """At 144 dpi the window and its controls are scaled from 96 dpi; the
+    logo keeps its picture's size."""
+    s.install("scripted")
+    key = r"HKCU\Control Panel\Desktop"
+    subprocess.run([WINE64, "reg", "add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", "144", "/f"], env=s.env,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120, check=True)
+    try:
+        main = s.start_program()
+
+        def scale(v):
+            return (v * 144 + 48) // 96
+
+        check(main["client"] == [scale(494), scale(328)], "client size %r at 144 dpi" % main["client"])
+        c = s.controls()
+        for cid, (left, top, width, height) in LAYOUT.items():
+            want = (scale(left), scale(top)) + ((width, height) if cid == LOGO else (scale(width), scale(height)))
+            check(tuple(c[cid]["rect"]) == want, "control %d at %r, expected %r" % (cid, c[cid]["rect"], want))
+        s.screenshot("e2e_win32_dpi144.png")
+        s.click(c[CLOSE])
+        check(s.wait_exit() == 0, "the program ended with an error")
+    finally:
+        subprocess.run([WINE64, "reg", "delete", key, "/v", "LogPixels", "/f"], env=s.env,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+
+
 CASES = {
     "start": case_start,
+    "dpi": case_dpi,
     "job_scripted": case_job_scripted,
     "job_front": case_job_front,
     "refusals": case_refusals,
