@@ -1,0 +1,20 @@
+// The program accepts the built front as its tool file: the identity the
+// build settings give by default is the one the front's executable carries.
+#include <gtest/gtest.h>
+
+#include "build_settings.h"
+#include "front_paths.h"
+#include "job/text.h"
+#include "toolkit/files.h"
+#include "transcoder/tool_identity.h"
+
+namespace {
+
+TEST(FrontIdentity, TheBuiltFrontCarriesTheIdentityTheProgramChecks) {
+  const std::unique_ptr<tk::TFileSystem> files = tk::MakeNativeFileSystem();
+  const std::u16string front = fronttest::BuiltFront();
+  ASSERT_TRUE(files->FileExists(front));
+  EXPECT_TRUE(ToolIdentityMatches(*files, front, build_settings::kToolIdentity));
+}
+
+}  // namespace

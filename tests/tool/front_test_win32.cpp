@@ -1,0 +1,295 @@
+// The Windows front under Wine, with the scripted transcoder standing in as
+// ffmpeg.exe beside it (Debian's FFmpeg is no Windows program): the program's
+// command lines reach it mapped and quoted right, its text comes back
+// rewritten and in the OEM code page, its exit code passes through, it ends
+// with the front, and a whole job runs through the program's own launcher.
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <thread>
+
+#include "build_settings.h"
+#include "front_paths.h"
+#include "job/flickwright_form.h"
+#include "job/text.h"
+#include "scripted_record.h"
+#include "support/headless_toolkit.h"
+#include "tool/windows_command_line.h"
+#include "toolkit/files.h"
+#include "transcoder/process.h"
+
+namespace fronttest {
+namespace {
+
+namespace fs = std::filesystem;
+using Args = std::vector<std::string>;
+
+std::wstring W(const std::u16string& s) { return std::wstring(s.begin(), s.end()); }
+std::u16string U(const std::wstring& s) { return std::u16string(s.begin(), s.end()); }
+
+class Handle {
+ public:
+  explicit Handle(HANDLE h = nullptr) : h_(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
+  ~Handle() {
+    if (h_) CloseHandle(h_);
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  HANDLE Get() const { return h_; }
+  HANDLE* Out() { return &h_; }
+
+ private:
+  HANDLE h_;
+};
+
+bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(60)) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+// A program started with one command line, its output on a pipe.
+class Started {
+ public:
+  explicit Started(const std::u16string& commandLine) {
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    Handle writeEnd;
+    CreatePipe(read_.Out(), writeEnd.Out(), &inherit, 0);
+    SetHandleInformation(read_.Get(), HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writeEnd.Get();
+    startup.hStdError = writeEnd.Get();
+    std::wstring line = W(commandLine);
+    PROCESS_INFORMATION info{};
+    started_ = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                              nullptr, &startup, &info);
+    if (started_) {
+      *process_.Out() = info.hProcess;
+      CloseHandle(info.hThread);
+      pid_ = info.dwProcessId;
+    }
+  }
+
+  bool Ok() const { return started_; }
+  DWORD Pid() const { return pid_; }
+  HANDLE Process() const { return process_.Get(); }
+
+  // Reads what waits; false once the pipe has ended.
+  bool Pump() {
+    DWORD waiting = 0;
+    if (!PeekNamedPipe(read_.Get(), nullptr, 0, nullptr, &waiting, nullptr)) return false;
+    if (waiting > 0) {
+      std::string buffer(waiting, '\0');
+      DWORD got = 0;
+      if (ReadFile(read_.Get(), buffer.data(), waiting, &got, nullptr)) output_.append(buffer, 0, got);
+    }
+    return true;
+  }
+  const std::string& Output() const { return output_; }
+
+  // Reads to the end and gives the exit code.
+  int Finish() {
+    WaitUntil([&] { return !Pump(); });
+    WaitForSingleObject(process_.Get(), 60000);
+    DWORD code = 0;
+    GetExitCodeProcess(process_.Get(), &code);
+    return static_cast<int>(code);
+  }
+
+ private:
+  Handle read_;
+  Handle process_;
+  bool started_ = false;
+  DWORD pid_ = 0;
+  std::string output_;
+};
+
+// Processes started by `parent` from a file of this name (a console host may
+// be there too).
+std::vector<DWORD> ChildrenOf(DWORD parent, const std::wstring& exeName) {
+  std::vector<DWORD> children;
+  Handle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more; more = Process32NextW(snapshot.Get(), &entry)) {
+    if (entry.th32ParentProcessID == parent && entry.th32ProcessID != parent &&
+        _wcsicmp(entry.szExeFile, exeName.c_str()) == 0) {
+      children.push_back(entry.th32ProcessID);
+    }
+  }
+  return children;
+}
+
+std::string OemOf(const std::wstring& text) {
+  const int n = WideCharToMultiByte(CP_OEMCP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                    nullptr, nullptr);
+  std::string out(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_OEMCP, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr,
+                      nullptr);
+  return out;
+}
+
+class WindowsFront : public ::testing::Test {
+ protected:
+  WindowsFront() {
+    SetEnvironmentVariableW(L"FW_SCRIPTED_SCRIPT", nullptr);
+    SetEnvironmentVariableW(L"FW_SCRIPTED_RECORD", nullptr);
+    fs::create_directories(app);
+    fs::create_directories(clips);
+    fs::create_directories(out);
+    fs::copy_file(fs::path(W(BuiltFront())), front);
+    fs::copy_file(fs::path(W(BuiltScriptedTranscoder())), ffmpeg);
+    std::ofstream(source, std::ios::binary) << std::string(1000, 'm');
+  }
+  ~WindowsFront() override {
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+  }
+
+  void Script(const std::string& text) {
+    std::ofstream(fs::path(ffmpeg.wstring() + L".script"), std::ios::binary) << text;
+  }
+
+  std::vector<scripted::StartRecord> Records() const {
+    std::ifstream in(fs::path(ffmpeg.wstring() + L".record"), std::ios::binary);
+    return scripted::ParseRecords(
+        std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  }
+
+  TCommandLine Command(int phase, int index = 0, const std::u16string& bitrate = u"") const {
+    return BuildCommandLine(U(front.wstring()), U(source.wstring()), U(output.wstring()), phase, index,
+                            bitrate);
+  }
+
+  static fs::path FreshFolder() {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    static int count = 0;
+    return fs::path(temp) / (L"fw-front-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                             std::to_wstring(++count));
+  }
+
+  fs::path root = FreshFolder();
+  fs::path app = root / L"app folder";
+  fs::path clips = root / L"clips \u00e9t\u00e9";
+  fs::path out = root / L"out";
+  fs::path front = app / L"Flickwright.dll";
+  fs::path ffmpeg = app / L"ffmpeg.exe";
+  fs::path source = clips / L"my clip \u00fc.mov";
+  fs::path output = out / L"my clip \u00fc.mp4";
+};
+
+const char kReports[] =
+    "probe:\n"
+    "probe-report 00:00:03.00 1200\n"
+    "convert:\n"
+    "text frame=    1 fps=0.0 q=0.0 size=       0KiB time=-00:00:00.02 bitrate=N/A speed=N/A\\r\n"
+    "sleep 20\n"
+    "text frame=   38 fps=0.0 q=2.0 size=     256KiB time=00:00:01.50 bitrate=1398.1kbits/s\\r\n"
+    "text frame=   75 fps=0.0 q=2.0 Lsize=    512KiB time=00:00:03.00 bitrate=1398.1kbits/s\\n\n"
+    "raw caf\\xC3\\xA9 \\xE2\\x82\\xAC\\n\n"
+    "output 2000\n";
+
+TEST_F(WindowsFront, ProgramLinesReachFfmpegMappedAndItsTextComesBackAsTheProgramReadsIt) {
+  Script(std::string(kReports) + "exit 3\n");
+  Started probe(Command(jpProbe).text);
+  ASSERT_TRUE(probe.Ok());
+  EXPECT_EQ(probe.Finish(), 0);
+  EXPECT_NE(probe.Output().find("Duration: 00:00:03.00, start: 0.000000, bitrate: 1200 kb/s"),
+            std::string::npos)
+      << probe.Output();
+
+  Started conversion(Command(jpConvert, 0, u"3204").text);
+  ASSERT_TRUE(conversion.Ok());
+  EXPECT_EQ(conversion.Finish(), 3);  // FFmpeg's exit code
+  const std::string& text = conversion.Output();
+  EXPECT_NE(text.find("time=-0.02 bitrate=N/A"), std::string::npos) << text;
+  EXPECT_NE(text.find("time=1.50 bitrate="), std::string::npos) << text;
+  EXPECT_NE(text.find("time=3.00 bitrate="), std::string::npos) << text;
+  // FFmpeg's UTF-8 arrives in the OEM code page the program decodes.
+  EXPECT_NE(text.find(OemOf(L"caf\u00e9 \u20ac\n")), std::string::npos) << text;
+
+  // FFmpeg was started with the program's pieces, each one whole.
+  const auto records = Records();
+  ASSERT_EQ(records.size(), 2u);
+  ASSERT_EQ(records[0].size(), 1u);  // one command line per run
+  const std::string ffmpegPath = Utf16ToUtf8(U(ffmpeg.wstring()));
+  const std::string src = Utf16ToUtf8(U(source.wstring()));
+  EXPECT_EQ(front::SplitWindowsCommandLine(records[0][0]),
+            (Args{ffmpegPath, "-hide_banner", "-nostdin", "-i", src}));
+  EXPECT_EQ(front::SplitWindowsCommandLine(records[1][0]),
+            (Args{ffmpegPath, "-hide_banner", "-nostdin", "-i", src, "-y", "-vcodec", "mpeg4", "-b:v",
+                  "801k", "-acodec", "aac", "-ab", "128000", "-ar", "48000", "-ac", "2",
+                  Utf16ToUtf8(U(output.wstring()))}));
+}
+
+TEST_F(WindowsFront, WithoutFfmpegItSaysSoAndFails) {
+  fs::remove(ffmpeg);
+  Started probe(Command(jpProbe).text);
+  ASSERT_TRUE(probe.Ok());
+  EXPECT_NE(probe.Finish(), 0);
+  EXPECT_NE(probe.Output().find("FFmpeg was not found"), std::string::npos) << probe.Output();
+}
+
+TEST_F(WindowsFront, FfmpegEndsWhenTheFrontIsTerminated) {
+  Script("convert:\nhang\n");
+  Started conversion(Command(jpConvert, 3).text);
+  ASSERT_TRUE(conversion.Ok());
+  std::vector<DWORD> children;
+  ASSERT_TRUE(WaitUntil([&] {
+    children = ChildrenOf(conversion.Pid(), L"ffmpeg.exe");
+    return !children.empty();
+  }));
+  Handle child(OpenProcess(SYNCHRONIZE, FALSE, children[0]));
+  ASSERT_NE(child.Get(), nullptr);
+  EXPECT_EQ(WaitForSingleObject(child.Get(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  TerminateProcess(conversion.Process(), 1);
+  EXPECT_EQ(WaitForSingleObject(child.Get(), 30000), static_cast<DWORD>(WAIT_OBJECT_0));
+}
+
+// The whole job as the Windows program runs it: its launcher starts this
+// front exactly as the tool file, and the front the stand-in FFmpeg.
+TEST_F(WindowsFront, AJobThroughTheProgramsLauncherSucceeds) {
+  Script(kReports);
+  headless::Window w;
+  std::unique_ptr<tk::TFileSystem> files = tk::MakeNativeFileSystem();
+  std::unique_ptr<TTranscoderLauncher> launcher = MakeNativeLauncher();
+  TFlickwrightForm form(w.Controls(), TFormServices{w.Application, *files, w.FolderBrowser, *launcher},
+                        TFormSettings{U((app / L"Flickwright.exe").wstring()), u"https://www.flickwright.example/",
+                                      kWindowsPaths, build_settings::kToolIdentity, kInvariantFormat});
+  int barAtMessage = -1;
+  w.Application.onMessage = [&](const headless::Message&) { barAtMessage = w.ProgressBar.position; };
+  headless::Dispatch(w.Application, [&] { form.FormCreate(); });
+  w.SourceEdit.text = U(source.wstring());
+  w.FolderBrowser.answers.push_back(U(out.wstring()));
+  headless::Dispatch(w.Application, [&] { form.ConvertButtonClick(); });
+  EXPECT_TRUE(WaitUntil([&] {
+    headless::Dispatch(w.Application, [&] { form.TimerTimer(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    return !w.Timer.enabled;
+  }));
+  headless::Dispatch(w.Application, [&] { form.FormDestroy(); });
+
+  ASSERT_EQ(w.Application.messages.size(), 1u);
+  EXPECT_EQ(w.Application.messages[0].text, u"Success saving as \"" + U(output.wstring()) + u"\".");
+  EXPECT_EQ(barAtMessage, w.ProgressBar.max);
+  EXPECT_EQ(fs::file_size(output), 2000u);
+  const auto records = Records();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_NE(records[1][0].find(" -acodec aac "), std::string::npos) << records[1][0];
+}
+
+}  // namespace
+}  // namespace fronttest
