@@ -8,7 +8,7 @@ if(NOT TARGET flickwright)
 endif()
 
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(FW_XLIBS REQUIRED IMPORTED_TARGET x11 xfixes)
+pkg_check_modules(FW_XLIBS REQUIRED IMPORTED_TARGET x11 xfixes xcursor)
 add_executable(fw_x_helper ${CMAKE_CURRENT_SOURCE_DIR}/gtk/x_helper.c)
 target_link_libraries(fw_x_helper PRIVATE PkgConfig::FW_XLIBS)
 

@@ -188,7 +188,10 @@ def case_window(s, args):
     s.keys("alt+c")
     s.close_message(expect_message(s, "ERROR", "Please select one source video file."))
 
-    # The web label opens the address with the desktop's handler, once a click.
+    # The web label shows a hand and opens the address with the desktop's
+    # handler, once a click.
+    s.move_pointer(s.control("label", "www.flickwright.example"))
+    wait_for("the hand over the web label", lambda: s.cursor_name() == "pointer", 30)
     for _ in range(2):
         s.click(s.control("label", "www.flickwright.example"))
     wait_for("two opened addresses", lambda: s.opened_urls() == ["https://www.flickwright.example/"] * 2)
@@ -239,9 +242,10 @@ def case_busy(s, args):
     out = os.path.join(s.work, "long.dvd(ntsc).vob")
 
     def watch(s, seen):
-        # The busy cursor over the window.
-        s.move_pointer(s.control("radio button", "Xvid"))
-        seen["cursor"] = wait_for("the busy cursor", lambda: s.cursor_name() == "watch" and "watch", 30)
+        # The busy cursor over the window, the web label's hand included.
+        for control in (s.control("radio button", "Xvid"), s.control("label", "www.flickwright.example")):
+            s.move_pointer(control)
+            wait_for("the busy cursor over %s" % control.name, lambda: s.cursor_name() == "watch", 30)
         # Close refused: the window manager's close box and the Close button.
         s.wm_close(main_window)
         s.click(s.control("push button", "Close"))
@@ -262,9 +266,11 @@ def case_busy(s, args):
     check(moving, "the bar never stood between 0 and 100: %r" % seen["positions"])
     check(seen["positions"] == sorted(seen["positions"]), "the bar went back: %r" % seen["positions"])
     check(s.running(), "the program ended after a refused close")
-    # Idle again: the cursor is the default one, and closing is allowed.
+    # Idle again: the default cursor, the label's hand, and closing is allowed.
     s.move_pointer(s.control("radio button", "Xvid"))
-    wait_for("the default cursor", lambda: s.cursor_name() != "watch", 30)
+    wait_for("the default cursor", lambda: s.cursor_name() not in ("watch", "pointer"), 30)
+    s.move_pointer(s.control("label", "www.flickwright.example"))
+    wait_for("the hand over the web label", lambda: s.cursor_name() == "pointer", 30)
     s.wm_close(main_window)
     wait_for("the program to end", lambda: not s.running())
 
