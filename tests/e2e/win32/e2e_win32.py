@@ -630,6 +630,21 @@ def case_start(s):
     check(s.wait_exit() == 0, "the program ended with an error")
 
 
+def face_colour(s):
+    """The window's background (the button-face colour) on screen."""
+    ox, oy = s.ask("main")["origin"]
+    return Screen(s.display).pixel(ox + 4, oy + 4)
+
+
+def edit_colour(s, c):
+    """The background colour inside the source box, on the row under its
+    text (the text itself may fill the box's whole width)."""
+    x, y, w, h = c[SOURCE_EDIT]["screen"]
+    screen = Screen(s.display)
+    colours = {screen.pixel(x + i, y + h - 3) for i in range(6, w - 6, 5)}
+    return colours.pop() if len(colours) == 1 else None
+
+
 def run_job(s, source, out_dir_name, expect_output, into=None, choose_format=None, keys=False,
             extra_busy_checks=None):
     """One job from the open dialog to the success message; checks the busy
@@ -651,6 +666,8 @@ def run_job(s, source, out_dir_name, expect_output, into=None, choose_format=Non
         check(not c[cid]["enabled"], "control %d is enabled while busy" % cid)
     check(not any(c[FIRST_FORMAT_ITEM + i]["enabled"] for i in range(8)), "a format item is enabled while busy")
     check(c[WWW]["enabled"], "the web label is disabled while busy")
+    # The source box shows the button-face colour while busy.
+    wait_for("the source box in the button-face colour", lambda: edit_colour(s, c) == face_colour(s))
 
     positions = [c[PROGRESS]["pos"]]
     shot = [False]
@@ -694,6 +711,7 @@ def run_job(s, source, out_dir_name, expect_output, into=None, choose_format=Non
     c = s.wait_idle()
     check(c[PROGRESS_GROUP]["text"] == "Convert", "group caption %r after the job" % c[PROGRESS_GROUP]["text"])
     check(c[PROGRESS]["pos"] == 0, "the bar is not back at 0")
+    wait_for("the source box in the window colour", lambda: edit_colour(s, c) not in (None, face_colour(s)))
     check(os.path.isfile(expect_output), "no output file")
     return c
 
