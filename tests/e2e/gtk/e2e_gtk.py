@@ -183,6 +183,31 @@ def case_window(s, args):
     s.keys("alt+o")
     s.cancel_chooser(OPEN_TITLE)
     check(s.entry_text() == "", "cancelled pick changed the source box")
+    # The source picker: .mov files in any case, the first filter active, and
+    # the last pick offered again. (Sizes tell the files apart in its list.)
+    folder = os.path.join(s.work, "pick")
+    os.makedirs(folder)
+    for size, name in enumerate(["a.mov", "B.MOV", "c.Mov", "d.mp4", "e"], start=1):
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(b"x" * size)
+    pick_source(s, os.path.join(folder, "B.MOV"))
+    s.click(s.control("push button", "Open"))
+    chooser = s.file_chooser(OPEN_TITLE)
+    filters = wait_for("the filter box", lambda: s.find("combo box", None, chooser))
+    check(filters.name == "MOV Video Files (*.mov)", "active filter %r" % filters.name)
+    check([m.name for m in s.find_all("menu item", None, filters)] == ["MOV Video Files (*.mov)", "All Files (*.*)"],
+          "filters %r" % [m.name for m in s.find_all("menu item", None, filters)])
+
+    def listed():
+        table = s.find("table", "Files", chooser).queryTable()
+        rows = [(table.getAccessibleAt(r, 1).name, table.isRowSelected(r)) for r in range(table.nRows)]
+        return rows if len(rows) == 3 else None
+    rows = wait_for("the .mov files listed", listed)
+    check(sorted(rows) == [("1 byte", False), ("2 bytes", True), ("3 bytes", False)], "listed %r" % rows)
+    s.cancel_chooser(OPEN_TITLE)
+    check(s.entry_text() == os.path.join(folder, "B.MOV"), "a cancelled pick changed the source box")
+    s.entry().queryEditableText().setTextContents("")
+
     # Alt+C is Convert: with no source, the first refusal.
     s.focus_window("^Flickwright 1\\.0$")
     s.keys("alt+c")
