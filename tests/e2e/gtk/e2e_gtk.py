@@ -132,6 +132,9 @@ def case_window(s, args):
     check("minimum size: 494 by 328" in hints and "maximum size: 494 by 328" in hints,
           "the window can be resized: %s" % hints)
     check(s.x_title(s.main_x_window()) == "Flickwright 1.0", "title")
+    icon = subprocess.run(["xprop", "-id", str(s.main_x_window()), "_NET_WM_ICON"], env=s.env,
+                          capture_output=True, text=True).stdout
+    check("Icon (32 x 32)" in icon, "the window shows no program icon")
 
     def at(node):
         b = node.queryComponent().getExtents(fwdrive.pyatspi.DESKTOP_COORDS)
