@@ -47,8 +47,7 @@ class PosixFileSystem : public TFileSystem {
 
   void DeleteFile(const std::u16string& path) override { ::unlink(Native(path).c_str()); }
 
-  std::optional<std::vector<uint8_t>> ReadBlock(const std::u16string& path, uint64_t offset,
-                                                uint32_t size) override {
+  std::optional<std::vector<uint8_t>> ReadBlock(const std::u16string& path, uint64_t offset, uint32_t size) override {
     UniqueFd fd(::open(Native(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
     if (!fd.Valid()) return std::nullopt;
     std::vector<uint8_t> block(size);

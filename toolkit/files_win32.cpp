@@ -18,9 +18,9 @@ const wchar_t* Wide(const std::u16string& path) { return reinterpret_cast<const 
 // The system's text for an error code, as UTF-8 (what the error box decodes).
 std::string SystemMessage(DWORD error) {
   wchar_t* buffer = nullptr;
-  const DWORD length = ::FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
-      reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  const DWORD length =
+      ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
   std::u16string text;
   if (length > 0 && buffer) text.assign(reinterpret_cast<const char16_t*>(buffer), length);
   if (buffer) ::LocalFree(buffer);
@@ -67,8 +67,7 @@ class Win32FileSystem : public TFileSystem {
 
   void DeleteFile(const std::u16string& path) override { ::DeleteFileW(Wide(path)); }
 
-  std::optional<std::vector<uint8_t>> ReadBlock(const std::u16string& path, uint64_t offset,
-                                                uint32_t size) override {
+  std::optional<std::vector<uint8_t>> ReadBlock(const std::u16string& path, uint64_t offset, uint32_t size) override {
     UniqueHandle file = OpenForReading(path);
     if (!file.Valid()) return std::nullopt;
     LARGE_INTEGER position;

@@ -71,7 +71,7 @@ size_t IncompleteUtf8Tail(const std::string& s) {
 class PosixProcess : public TTranscoderProcess {
  public:
   PosixProcess(pid_t pid, UniqueFd outRead, UniqueFd inWrite)
-      : pid_(pid), outRead_(std::move(outRead)), inWrite_(std::move(inWrite)) {}
+      : pid_(pid), out_read_(std::move(outRead)), in_write_(std::move(inWrite)) {}
 
   ~PosixProcess() override {
     // Ends what the tool left running in its group, then reaps the tool.
@@ -90,10 +90,10 @@ class PosixProcess : public TTranscoderProcess {
     size_t total = 0;
     while (total < kMaxBytesPerCall) {
       int waiting = 0;
-      if (::ioctl(outRead_.Get(), FIONREAD, &waiting) != 0 || waiting <= 0) break;
+      if (::ioctl(out_read_.Get(), FIONREAD, &waiting) != 0 || waiting <= 0) break;
       if (buffer.empty()) buffer.resize(size_t{chunkSize} + 1);
       const size_t ask = std::min<size_t>(chunkSize, static_cast<size_t>(waiting));
-      const ssize_t got = ::read(outRead_.Get(), buffer.data(), ask);
+      const ssize_t got = ::read(out_read_.Get(), buffer.data(), ask);
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) break;
       total += static_cast<size_t>(got);
@@ -117,12 +117,12 @@ class PosixProcess : public TTranscoderProcess {
     if (reaped_) return;
     siginfo_t info;
     std::memset(&info, 0, sizeof info);
-    const bool exited = ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-                        info.si_pid != 0;
+    const bool exited =
+        ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0;
     ::kill(-pid_, SIGKILL);
     Reap();
     // A tool that had already ended keeps its own code; one ended here reads 0.
-    if (exited) exitCode_ = ExitCodeOf(info);
+    if (exited) exit_code_ = ExitCodeOf(info);
   }
 
  private:
@@ -132,8 +132,8 @@ class PosixProcess : public TTranscoderProcess {
   }
 
   TProcessStatus Ended() const {
-    if (!exitCode_) return {};
-    return {false, exitCode_};
+    if (!exit_code_) return {};
+    return {false, exit_code_};
   }
 
   void Reap() {
@@ -143,7 +143,7 @@ class PosixProcess : public TTranscoderProcess {
       r = ::waitpid(pid_, &status, 0);
     } while (r < 0 && errno == EINTR);
     reaped_ = true;
-    if (r == pid_) exitCode_ = 0;
+    if (r == pid_) exit_code_ = 0;
   }
 
   // One chunk: its text ends at its first zero byte. A UTF-8 sequence cut by
@@ -158,13 +158,13 @@ class PosixProcess : public TTranscoderProcess {
   }
 
   pid_t pid_;
-  UniqueFd outRead_;
+  UniqueFd out_read_;
   // Held open and never written: the tool's standard input stays silent
   // without ever reading as ended.
-  UniqueFd inWrite_;
+  UniqueFd in_write_;
   std::string pending_;
   bool reaped_ = false;
-  std::optional<int> exitCode_;
+  std::optional<int> exit_code_;
 };
 
 class PosixLauncher : public TTranscoderLauncher {

@@ -30,13 +30,13 @@ class OemDecoder {
  public:
   OemDecoder() {
     CPINFO info;
-    doubleByte_ = ::GetCPInfo(CP_OEMCP, &info) && info.MaxCharSize > 1;
+    double_byte_ = ::GetCPInfo(CP_OEMCP, &info) && info.MaxCharSize > 1;
   }
 
   void Append(const char* data, size_t size, bool endsText, std::u16string& text) {
     pending_.append(data, size);
     size_t keep = 0;
-    if (doubleByte_ && !endsText) {
+    if (double_byte_ && !endsText) {
       for (size_t i = 0; i < pending_.size(); ++i) {
         if (::IsDBCSLeadByteEx(CP_OEMCP, static_cast<BYTE>(pending_[i]))) {
           if (i + 1 == pending_.size()) keep = 1;
@@ -50,15 +50,14 @@ class OemDecoder {
       if (wide > 0) {
         const size_t at = text.size();
         text.resize(at + static_cast<size_t>(wide));
-        ::MultiByteToWideChar(CP_OEMCP, 0, pending_.data(), length, reinterpret_cast<wchar_t*>(&text[at]),
-                              wide);
+        ::MultiByteToWideChar(CP_OEMCP, 0, pending_.data(), length, reinterpret_cast<wchar_t*>(&text[at]), wide);
       }
     }
     pending_.erase(0, static_cast<size_t>(length));
   }
 
  private:
-  bool doubleByte_ = false;
+  bool double_byte_ = false;
   std::string pending_;
 };
 
@@ -67,8 +66,8 @@ class Win32Process : public TTranscoderProcess {
   Win32Process(UniqueHandle process, UniqueHandle job, UniqueHandle outRead, UniqueHandle inWrite)
       : process_(std::move(process)),
         job_(std::move(job)),
-        outRead_(std::move(outRead)),
-        inWrite_(std::move(inWrite)) {}
+        out_read_(std::move(outRead)),
+        in_write_(std::move(inWrite)) {}
 
   // Closing the job ends whatever the tool left running in it.
   ~Win32Process() override = default;
@@ -83,11 +82,11 @@ class Win32Process : public TTranscoderProcess {
       // no supported call on a pipe and a blocking ReadFile on an empty pipe
       // would wait for the tool's next write, or for ever.
       DWORD waiting = 0;
-      if (!::PeekNamedPipe(outRead_.Get(), nullptr, 0, nullptr, &waiting, nullptr) || waiting == 0) break;
+      if (!::PeekNamedPipe(out_read_.Get(), nullptr, 0, nullptr, &waiting, nullptr) || waiting == 0) break;
       if (buffer.empty()) buffer.resize(size_t{chunkSize} + 1);
       const DWORD ask = std::min<DWORD>(chunkSize, waiting);
       DWORD got = 0;
-      ::ReadFile(outRead_.Get(), buffer.data(), ask, &got, nullptr);
+      ::ReadFile(out_read_.Get(), buffer.data(), ask, &got, nullptr);
       if (got == 0) break;
       total += got;
       const void* zero = std::memchr(buffer.data(), 0, got);
@@ -115,10 +114,10 @@ class Win32Process : public TTranscoderProcess {
  private:
   UniqueHandle process_;
   UniqueHandle job_;
-  UniqueHandle outRead_;
+  UniqueHandle out_read_;
   // Held open and never written: the tool's standard input stays silent
   // without ever reading as ended.
-  UniqueHandle inWrite_;
+  UniqueHandle in_write_;
   OemDecoder decoder_;
 };
 
@@ -179,8 +178,7 @@ class Win32Launcher : public TTranscoderLauncher {
     // The tool holds its own copies now; ours would only keep the pipe open.
     outWrite.Reset();
     inRead.Reset();
-    return std::make_unique<Win32Process>(std::move(process), std::move(job), std::move(outRead),
-                                          std::move(inWrite));
+    return std::make_unique<Win32Process>(std::move(process), std::move(job), std::move(outRead), std::move(inWrite));
   }
 };
 

@@ -105,8 +105,8 @@ class Bench {
 };
 
 void Print(const char* what, const JobFigures& f) {
-  std::printf("%-44s wall %7.2f s  cpu %7.3f s (%5.2f %% of wall)  ticks %4d  %s\n", what, f.wallSeconds,
-              f.cpuSeconds, 100.0 * f.cpuSeconds / (f.wallSeconds > 0 ? f.wallSeconds : 1), f.ticks,
+  std::printf("%-44s wall %7.2f s  cpu %7.3f s (%5.2f %% of wall)  ticks %4d  %s\n", what, f.wallSeconds, f.cpuSeconds,
+              100.0 * f.cpuSeconds / (f.wallSeconds > 0 ? f.wallSeconds : 1), f.ticks,
               f.message.rfind(u"Success", 0) == 0 ? "success" : "NO SUCCESS");
 }
 
@@ -133,8 +133,8 @@ int main(int argc, char** argv) {
   const JobFigures flood = bench.RunJob();
   Print(("tool flooding " + std::to_string(floodMegabytes) + " MB, through the pipe").c_str(), flood);
   const double toNull = bench.RunToNull();
-  std::printf("%-44s wall %7.2f s\n", ("same tool, " + std::to_string(floodMegabytes) + " MB to the null device").c_str(),
-              toNull);
+  std::printf("%-44s wall %7.2f s\n",
+              ("same tool, " + std::to_string(floodMegabytes) + " MB to the null device").c_str(), toNull);
   std::printf("\nflood through the pipe: %.1f MB/s of console text; %.2f s more than to the null device\n",
               static_cast<double>(floodMegabytes) / flood.wallSeconds, flood.wallSeconds - toNull);
   return 0;

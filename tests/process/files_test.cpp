@@ -1,8 +1,9 @@
 // The real file system behind the job's file interface.
+#include "toolkit/files.h"
+
 #include <gtest/gtest.h>
 
 #include "process_support.h"
-#include "toolkit/files.h"
 
 using namespace proctest;
 
@@ -54,7 +55,7 @@ TEST_F(FilesTest, DeleteFileRemovesOnlyThatFile) {
   files->DeleteFile(U16(file));
   EXPECT_FALSE(fs::exists(file));
   EXPECT_TRUE(fs::exists(other));
-  files->DeleteFile(U16(file));  // already gone: nothing happens
+  files->DeleteFile(U16(file));           // already gone: nothing happens
   files->DeleteFile(U16(folder.Path()));  // a folder is not deleted
   EXPECT_TRUE(fs::exists(folder.Path()));
 }
@@ -67,9 +68,9 @@ TEST_F(FilesTest, ReadBlockReadsExactlyTheBlockOrNothing) {
   const auto block = files->ReadBlock(U16(file), 10, 8);
   ASSERT_TRUE(block);
   EXPECT_EQ(*block, (std::vector<uint8_t>{10, 11, 12, 13, 14, 15, 16, 17}));
-  EXPECT_TRUE(files->ReadBlock(U16(file), 56, 8));      // ends with the file
-  EXPECT_FALSE(files->ReadBlock(U16(file), 57, 8));     // one byte short
-  EXPECT_FALSE(files->ReadBlock(U16(file), 1000, 8));   // beyond the end
+  EXPECT_TRUE(files->ReadBlock(U16(file), 56, 8));     // ends with the file
+  EXPECT_FALSE(files->ReadBlock(U16(file), 57, 8));    // one byte short
+  EXPECT_FALSE(files->ReadBlock(U16(file), 1000, 8));  // beyond the end
   EXPECT_FALSE(files->ReadBlock(U16(folder / "missing"), 0, 8));
   EXPECT_EQ(ReadFile(file), bytes);  // read-only: untouched
 }

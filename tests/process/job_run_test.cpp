@@ -70,7 +70,8 @@ class JobRunTest : public ::testing::Test {
     if (records[1].size() > 1) return last;  // an argument vector
     // One Windows command line: the output is its last quoted piece.
     const size_t close = last.rfind(u'"');
-    const size_t open = close == std::u16string::npos || close == 0 ? std::u16string::npos : last.rfind(u'"', close - 1);
+    const size_t open =
+        close == std::u16string::npos || close == 0 ? std::u16string::npos : last.rfind(u'"', close - 1);
     return open == std::u16string::npos ? std::u16string() : last.substr(open + 1, close - open - 1);
   }
 

@@ -38,8 +38,7 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
 }
 
 std::unique_ptr<TTranscoderProcess> StartScripted(TTranscoderLauncher& launcher, const TempFolder& folder,
-                                                  const std::string& script,
-                                                  std::vector<std::u16string> extraArgs) {
+                                                  const std::string& script, std::vector<std::u16string> extraArgs) {
   static int scripts = 0;
   const fs::path scriptFile = folder / ("script" + std::to_string(scripts++) + ".txt");
   WriteFile(scriptFile, script);
@@ -52,9 +51,12 @@ std::u16string DrainUntilEnded(TTranscoderProcess& process, uint32_t chunkSize, 
   std::u16string all;
   const auto end = std::chrono::steady_clock::now() + limit;
   for (;;) {
+    // The exit state is read before the pipe: text written just before the
+    // end is then still read on this round.
+    const bool ended = !process.Status().running;
     const std::u16string text = process.ReadPipeText(chunkSize);
     all += text;
-    if (text.empty() && !process.Status().running) break;
+    if (text.empty() && ended) break;
     if (std::chrono::steady_clock::now() > end) {
       ADD_FAILURE() << "the pass did not end in time";
       break;

@@ -1,12 +1,13 @@
 // The transcoder process and its pipe, against the scripted transcoder run as
 // a real process.
+#include "transcoder/process.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "process_support.h"
 #include "scripted_record.h"
-#include "transcoder/process.h"
 
 using namespace proctest;
 
@@ -150,9 +151,8 @@ TEST_F(ProcessTest, StartThatCannotRunGivesNothing) {
 TEST_F(ProcessTest, CommandReachesTheToolUnchanged) {
   const fs::path record = folder / "record.txt";
   SetEnvironment("FW_SCRIPTED_RECORD", record.u8string());
-  const TCommandLine command =
-      MakeCommand({U16(ScriptedTranscoder()), u"-i", U16(folder / "my clip ä; $(x) 'q'.mov"), u"-y", u"-b", u"1200k",
-                   U16(folder / "out.mp4")});
+  const TCommandLine command = MakeCommand({U16(ScriptedTranscoder()), u"-i", U16(folder / "my clip ä; $(x) 'q'.mov"),
+                                            u"-y", u"-b", u"1200k", U16(folder / "out.mp4")});
   auto p = launcher->Start(command);
   SetEnvironment("FW_SCRIPTED_RECORD", "");
   ASSERT_TRUE(p);
@@ -204,9 +204,10 @@ TEST_F(ProcessTest, FloodingToolIsReadToItsEnd) {
   std::u16string all;
   const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(4);
   for (;;) {
+    const bool ended = !p->Status().running;
     const std::u16string text = p->ReadPipeText(4096);
     all += text;
-    if (text.empty() && !p->Status().running) break;
+    if (text.empty() && ended) break;
     ASSERT_LT(std::chrono::steady_clock::now(), end) << "after " << all.size() << " characters";
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }

@@ -72,17 +72,27 @@ std::string Unescape(const std::string& s) {
     }
     const char c = s[++i];
     switch (c) {
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
-      case 't': out += '\t'; break;
-      case '0': out += '\0'; break;
+      case 'n':
+        out += '\n';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case '0':
+        out += '\0';
+        break;
       case 'x':
         if (i + 2 < s.size()) {
           out += static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16));
           i += 2;
         }
         break;
-      default: out += c; break;
+      default:
+        out += c;
+        break;
     }
   }
   return out;
@@ -119,10 +129,13 @@ void Emit(const std::string& bytes) {
 }
 
 void ProbeReport(const std::string& source, const std::string& duration, const std::string& bitrate) {
-  Emit("Input #0, mov,mp4,m4a,3gp,3g2,mj2, from '" + scripted::ConsoleBytes(source) + "':\n"
+  Emit("Input #0, mov,mp4,m4a,3gp,3g2,mj2, from '" + scripted::ConsoleBytes(source) +
+       "':\n"
        "  Metadata:\n"
        "    major_brand     : qt\n"
-       "  Duration: " + duration + ", start: 0.000000, bitrate: " + bitrate + " kb/s\n"
+       "  Duration: " +
+       duration + ", start: 0.000000, bitrate: " + bitrate +
+       " kb/s\n"
        "  Stream #0:0(und): Video: h264 (High) (avc1 / 0x31637661), yuv420p, 640x480, 1372 kb/s, 25 fps\n"
        "  Stream #0:1(und): Audio: aac (LC) (mp4a / 0x6134706D), 44100 Hz, stereo, fltp, 128 kb/s\n"
        "At least one output file must be specified\n");
