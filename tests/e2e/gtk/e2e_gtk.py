@@ -27,11 +27,11 @@ BUSY_CONTROLS = [("push button", "Open"), ("push button", "Convert"), ("push but
 
 # ----- steps a person takes -----
 
-def pick_source(s, path):
+def pick_source(s, path, expected=None):
     """Open, type the file's path, and Open in the chooser."""
     s.click(s.control("push button", "Open"))
     s.choose_path(OPEN_TITLE, path, "Open")
-    wait_for("the picked path in the source box", lambda: s.entry_text() == path)
+    wait_for("%s in the source box" % (expected or path), lambda: s.entry_text() == (expected or path))
 
 
 def choose_format(s, name):
@@ -209,6 +209,10 @@ def case_window(s, args):
     check(sorted(rows) == [("1 byte", False), ("2 bytes", True), ("3 bytes", False)], "listed %r" % rows)
     s.cancel_chooser(OPEN_TITLE)
     check(s.entry_text() == os.path.join(folder, "B.MOV"), "a cancelled pick changed the source box")
+    # A typed name without an extension gets ".mov", unless a file of exactly
+    # that name exists.
+    for typed, picked in (("a", "a.mov"), ("e", "e")):
+        pick_source(s, os.path.join(folder, typed), os.path.join(folder, picked))
     s.entry().queryEditableText().setTextContents("")
 
     # Alt+C is Convert: with no source, the first refusal.
