@@ -366,6 +366,14 @@ def case_refusals(s, args):
     s.close_message(expect_message(s, "ERROR", '"Flickwright.dll" error.'))
     expect_idle(s)
 
+    # The right tool file, but one that cannot be run: the launch fails.
+    front = os.path.join(os.path.dirname(args.program), "Flickwright.dll")
+    shutil.copyfile(front, os.path.join(lonely, "Flickwright.dll"))  # without its execute bit
+    s.click(s.control("push button", "Convert"))
+    s.choose_path(BROWSE_TITLE, s.work, "Select")
+    s.close_message(expect_message(s, "ERROR", "Can't start to codec video."))
+    expect_idle(s)
+
     # Cancelling the browser shows nothing and starts nothing.
     s.click(s.control("push button", "Convert"))
     s.cancel_chooser(BROWSE_TITLE)
