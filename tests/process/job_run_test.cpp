@@ -101,7 +101,7 @@ TEST_F(JobRunTest, SuccessfulJobMovesTheBarAndReportsTheOutput) {
       "probe:\n"
       "probe-report 00:00:40.00 1500\n"
       "convert:\n"
-      "progress 8 5 150\n"
+      "progress 8 5 250\n"
       "output 5000\n");
   ASSERT_TRUE(RunJob());
 
