@@ -1,7 +1,5 @@
 #include "window/folder_browser_win32.h"
 
-#include <shlobj.h>
-
 #include "toolkit/win32/toolkit_win32.h"
 
 int CALLBACK BrowseCallback(HWND Wnd, UINT uMsg, LPARAM /*lParam*/, LPARAM lpData) {

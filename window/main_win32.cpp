@@ -1,8 +1,4 @@
 // The program's entry point on Windows.
-#include "toolkit/win32/toolkit_win32.h"
-
-#include <commctrl.h>
-#include <ole2.h>
 
 #include <string>
 

@@ -1,7 +1,5 @@
 #include "window/main_window_win32.h"
 
-#include <commdlg.h>
-
 #include <cstring>
 #include <string>
 
@@ -34,7 +32,7 @@ MainWindow::~MainWindow() {
   form_ = nullptr;
   if (hwnd_ && IsWindow(hwnd_)) DestroyWindow(hwnd_);
   if (font_) DeleteObject(font_);
-  if (labelFont_) DeleteObject(labelFont_);
+  if (label_font_) DeleteObject(label_font_);
 }
 
 bool MainWindow::Create(HINSTANCE instance) {
@@ -58,8 +56,8 @@ bool MainWindow::Create(HINSTANCE instance) {
   // The designed client size, scaled; the frame is added around it.
   RECT r{0, 0, Scale(layout::kClientWidth), Scale(layout::kClientHeight)};
   AdjustWindowRectEx(&r, kStyle, FALSE, kExStyle);
-  hwnd_ = CreateWindowExW(kExStyle, kWindowClass, Wide(layout::kCaption).c_str(), kStyle, CW_USEDEFAULT,
-                          CW_USEDEFAULT, r.right - r.left, r.bottom - r.top, nullptr, nullptr, instance, this);
+  hwnd_ = CreateWindowExW(kExStyle, kWindowClass, Wide(layout::kCaption).c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                          r.right - r.left, r.bottom - r.top, nullptr, nullptr, instance, this);
   if (!hwnd_) return false;
   app_.SetMainWindow(hwnd_);
   BuildControls(instance);
@@ -86,9 +84,9 @@ void MainWindow::BuildControls(HINSTANCE instance) {
   const int fontHeight = Scale(layout::kFontHeight);
   font_ = CreateFontW(fontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, fontName.c_str());
-  labelFont_ = CreateFontW(fontHeight, 0, 0, 0, FW_NORMAL, FALSE, layout::kWebLabelUnderline ? TRUE : FALSE,
-                           FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                           DEFAULT_PITCH | FF_DONTCARE, fontName.c_str());
+  label_font_ = CreateFontW(fontHeight, 0, 0, 0, FW_NORMAL, FALSE, layout::kWebLabelUnderline ? TRUE : FALSE, FALSE,
+                            DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                            DEFAULT_PITCH | FF_DONTCARE, fontName.c_str());
   SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
 
   int id = kFirstControlId;
@@ -103,7 +101,7 @@ void MainWindow::BuildControls(HINSTANCE instance) {
       LogoImage.Create(parent, b.left, b.top, instance, L"LOGO", MAKEINTRESOURCEW(10) /* RT_RCDATA */, id);
       created = LogoImage.Handle();
     } else if (Is(c, "WWWLabel")) {
-      WWWLabel.Create(parent, b.left, b.top, Wide(build_settings::kWebCaption), id, labelFont_,
+      WWWLabel.Create(parent, b.left, b.top, Wide(build_settings::kWebCaption), id, label_font_,
                       LoadCursorW(nullptr, IDC_HAND));
       created = WWWLabel.Handle();
     } else if (Is(c, "SourceGroupBox")) {
@@ -143,9 +141,8 @@ void MainWindow::BuildControls(HINSTANCE instance) {
     if (created) {
       RECT wr;
       GetWindowRect(created, &wr);
-      placed_.push_back(
-          Placed{created, tkw::Bounds{b.left, b.top, wr.right - wr.left, wr.bottom - wr.top}, c.anchors, c.parent,
-                 isGroup});
+      placed_.push_back(Placed{created, tkw::Bounds{b.left, b.top, wr.right - wr.left, wr.bottom - wr.top}, c.anchors,
+                               c.parent, isGroup});
     }
     ++id;
   }
@@ -245,8 +242,9 @@ void MainWindow::FocusFirstControl() {
 }
 
 TFormControls MainWindow::Controls() {
-  return TFormControls{*this,         SourceEdit,       OpenButton,  FormatRadioGroup, ConvertButton,
-                       CloseButton,   ProgressGroupBox, ProgressBar, Timer,            OpenDialog};
+  return TFormControls{*this,         SourceEdit,  OpenButton,       FormatRadioGroup,
+                       ConvertButton, CloseButton, ProgressGroupBox, ProgressBar,
+                       Timer,         OpenDialog};
 }
 
 void MainWindow::Close() {
@@ -297,8 +295,7 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_NEXTDLGCTL: {
       // Moves the focus as a dialog would, for the dialog manager's
       // requests to move it (Wine's IsDialogMessage moves it itself).
-      HWND next = lParam ? reinterpret_cast<HWND>(wParam)
-                         : GetNextDlgTabItem(hwnd_, GetFocus(), wParam ? TRUE : FALSE);
+      HWND next = lParam ? reinterpret_cast<HWND>(wParam) : GetNextDlgTabItem(hwnd_, GetFocus(), wParam ? TRUE : FALSE);
       if (next) {
         SetFocus(next);
         if (SendMessageW(next, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageW(next, EM_SETSEL, 0, -1);

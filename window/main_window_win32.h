@@ -6,9 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "toolkit/win32/toolkit_win32.h"
-
 #include "job/flickwright_form.h"
+#include "toolkit/win32/toolkit_win32.h"
 #include "window/form_layout.h"
 
 class MainWindow : public tk::TForm {
@@ -57,7 +56,7 @@ class MainWindow : public tk::TForm {
   HWND focus_ = nullptr;  // focused control while the window is inactive
   int dpi_ = layout::kDesignDpi;
   HFONT font_ = nullptr;
-  HFONT labelFont_ = nullptr;
+  HFONT label_font_ = nullptr;
   bool destroyed_ = false;
   std::vector<Placed> placed_;
 

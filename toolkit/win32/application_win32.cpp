@@ -6,8 +6,6 @@
 
 #include "toolkit/win32/toolkit_win32.h"
 
-#include <shellapi.h>
-
 namespace tkw {
 
 Application::Application(std::wstring title) : title_(std::move(title)) {}
@@ -28,13 +26,13 @@ int Application::Run() {
     const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
     if (got == 0) {
       terminated_ = true;
-      exitCode_ = static_cast<int>(msg.wParam);
+      exit_code_ = static_cast<int>(msg.wParam);
       break;
     }
     if (got == -1) break;
     HandleMessage(msg);
   }
-  return exitCode_;
+  return exit_code_;
 }
 
 void Application::ProcessMessages() {
@@ -43,7 +41,7 @@ void Application::ProcessMessages() {
     if (msg.message == WM_QUIT) {
       // The loop of Run ends as soon as control returns to it.
       terminated_ = true;
-      exitCode_ = static_cast<int>(msg.wParam);
+      exit_code_ = static_cast<int>(msg.wParam);
       break;
     }
     HandleMessage(msg);

@@ -3,10 +3,8 @@
 
 namespace tkw {
 
-void Button::Create(HWND parent, const Bounds& bounds, const std::wstring& caption, int id, HFONT font,
-                    bool tabStop) {
-  Bind(CreateChild(L"BUTTON", caption, BS_PUSHBUTTON | (tabStop ? WS_TABSTOP : 0), 0, parent, bounds, id,
-                   font));
+void Button::Create(HWND parent, const Bounds& bounds, const std::wstring& caption, int id, HFONT font, bool tabStop) {
+  Bind(CreateChild(L"BUTTON", caption, BS_PUSHBUTTON | (tabStop ? WS_TABSTOP : 0), 0, parent, bounds, id, font));
 }
 
 bool Button::Enabled() const { return IsWindowEnabled(hwnd_) != FALSE; }

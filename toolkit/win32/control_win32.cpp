@@ -1,8 +1,7 @@
 // What all controls share: text conversion, child creation, and the binding
 // of a control window to its object.
-#include "toolkit/win32/toolkit_win32.h"
 
-#include <commctrl.h>
+#include "toolkit/win32/toolkit_win32.h"
 
 namespace tkw {
 
@@ -39,13 +38,11 @@ std::wstring WindowText(HWND hwnd) {
   return text;
 }
 
-HWND CreateChild(const wchar_t* className, const std::wstring& text, DWORD style, DWORD exStyle,
-                 HWND parent, const Bounds& b, int id, HFONT font) {
-  HWND hwnd = CreateWindowExW(exStyle, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, b.left,
-                              b.top, b.width, b.height, parent,
-                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                              reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE)),
-                              nullptr);
+HWND CreateChild(const wchar_t* className, const std::wstring& text, DWORD style, DWORD exStyle, HWND parent,
+                 const Bounds& b, int id, HFONT font) {
+  HWND hwnd = CreateWindowExW(exStyle, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, b.left, b.top, b.width,
+                              b.height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                              reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE)), nullptr);
   if (hwnd && font) SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   return hwnd;
 }
@@ -54,9 +51,7 @@ Control::~Control() {
   if (hwnd_ && IsWindow(hwnd_)) RemovePropW(hwnd_, kControlProp);
 }
 
-Control* Control::FromHandle(HWND hwnd) {
-  return hwnd ? static_cast<Control*>(GetPropW(hwnd, kControlProp)) : nullptr;
-}
+Control* Control::FromHandle(HWND hwnd) { return hwnd ? static_cast<Control*>(GetPropW(hwnd, kControlProp)) : nullptr; }
 
 void Control::Bind(HWND hwnd) {
   if (!hwnd) return;
@@ -104,8 +99,7 @@ LRESULT CALLBACK ContainerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
 }  // namespace
 
 void MakeContainer(HWND groupBox) {
-  SetWindowLongPtrW(groupBox, GWL_EXSTYLE,
-                    GetWindowLongPtrW(groupBox, GWL_EXSTYLE) | WS_EX_CONTROLPARENT);
+  SetWindowLongPtrW(groupBox, GWL_EXSTYLE, GetWindowLongPtrW(groupBox, GWL_EXSTYLE) | WS_EX_CONTROLPARENT);
   SetWindowLongPtrW(groupBox, GWL_STYLE, GetWindowLongPtrW(groupBox, GWL_STYLE) | WS_CLIPCHILDREN);
   SetPropW(groupBox, kOldProcProp, reinterpret_cast<HANDLE>(GetWindowLongPtrW(groupBox, GWLP_WNDPROC)));
   SetWindowLongPtrW(groupBox, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ContainerProc));

@@ -4,8 +4,8 @@
 namespace tkw {
 
 void Edit::Create(HWND parent, const Bounds& bounds, int id, HFONT font, bool tabStop) {
-  Bind(CreateChild(L"EDIT", L"", ES_AUTOHSCROLL | ES_LEFT | (tabStop ? WS_TABSTOP : 0), WS_EX_CLIENTEDGE,
-                   parent, bounds, id, font));
+  Bind(CreateChild(L"EDIT", L"", ES_AUTOHSCROLL | ES_LEFT | (tabStop ? WS_TABSTOP : 0), WS_EX_CLIENTEDGE, parent,
+                   bounds, id, font));
 }
 
 bool Edit::Enabled() const { return IsWindowEnabled(hwnd_) != FALSE; }
@@ -22,9 +22,7 @@ void Edit::SetColor(tk::TColor color) {
   InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
-void Edit::Repaint() {
-  RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
-}
+void Edit::Repaint() { RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW); }
 
 HBRUSH Edit::CtlColor(HDC dc) {
   // An enabled edit asks with WM_CTLCOLOREDIT, a disabled one with

@@ -3,8 +3,6 @@
 
 #include "toolkit/win32/toolkit_win32.h"
 
-#include <wincodec.h>
-
 namespace tkw {
 
 namespace {

@@ -3,8 +3,7 @@
 
 namespace tkw {
 
-void Label::Create(HWND parent, int left, int top, const std::wstring& caption, int id, HFONT font,
-                   HCURSOR cursor) {
+void Label::Create(HWND parent, int left, int top, const std::wstring& caption, int id, HFONT font, HCURSOR cursor) {
   cursor_ = cursor;
   HDC dc = GetDC(parent);
   HGDIOBJ old = SelectObject(dc, font);

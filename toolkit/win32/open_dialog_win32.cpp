@@ -4,8 +4,6 @@
 
 #include "toolkit/win32/toolkit_win32.h"
 
-#include <commdlg.h>
-
 namespace tkw {
 
 bool OpenDialog::Execute() {
@@ -20,7 +18,7 @@ bool OpenDialog::Execute() {
   // Room for any path the dialog can give; it starts with the name picked
   // last.
   std::vector<wchar_t> file(32768, L'\0');
-  fileName_.copy(file.data(), file.size() - 1);
+  file_name_.copy(file.data(), file.size() - 1);
 
   OPENFILENAMEW ofn{};
   ofn.lStructSize = sizeof(ofn);
@@ -32,7 +30,7 @@ bool OpenDialog::Execute() {
   ofn.lpstrDefExt = DefaultExt.empty() ? nullptr : DefaultExt.c_str();
   ofn.Flags = OFN_EXPLORER | Flags;
   if (!GetOpenFileNameW(&ofn)) return false;
-  fileName_ = file.data();
+  file_name_ = file.data();
   return true;
 }
 

@@ -2,8 +2,6 @@
 
 #include "toolkit/win32/toolkit_win32.h"
 
-#include <commctrl.h>
-
 namespace tkw {
 
 void ProgressBar::Create(HWND parent, const Bounds& bounds, int id, int min, int max) {
@@ -18,8 +16,6 @@ int ProgressBar::Max() const { return static_cast<int>(SendMessageW(hwnd_, PBM_G
 
 int ProgressBar::Position() const { return static_cast<int>(SendMessageW(hwnd_, PBM_GETPOS, 0, 0)); }
 
-void ProgressBar::SetPosition(int position) {
-  SendMessageW(hwnd_, PBM_SETPOS, static_cast<WPARAM>(position), 0);
-}
+void ProgressBar::SetPosition(int position) { SendMessageW(hwnd_, PBM_SETPOS, static_cast<WPARAM>(position), 0); }
 
 }  // namespace tkw

@@ -6,7 +6,16 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
+// <windows.h> first: the other Win32 headers build on it.
+// clang-format off
 #include <windows.h>
+#include <commctrl.h>
+#include <commdlg.h>
+#include <shellapi.h>
+#include <shlobj.h>
+#include <ole2.h>
+#include <wincodec.h>
+// clang-format on
 // The toolkit's TApplication::MessageBox is a name of its own, not the
 // character-set macro of <windows.h>; the Win32 call is spelt ::MessageBoxW.
 #undef MessageBox
@@ -31,8 +40,8 @@ struct Bounds {
 };
 
 // Creates a child window with the given class, style and font.
-HWND CreateChild(const wchar_t* className, const std::wstring& text, DWORD style, DWORD exStyle,
-                 HWND parent, const Bounds& bounds, int id, HFONT font);
+HWND CreateChild(const wchar_t* className, const std::wstring& text, DWORD style, DWORD exStyle, HWND parent,
+                 const Bounds& bounds, int id, HFONT font);
 
 // What every control window of the toolkit carries: its object is found from
 // its handle, so the owning window routes notifications, colours and cursors
@@ -100,14 +109,13 @@ class Application : public tk::TApplication {
   HWND main_ = nullptr;
   tk::TCursor cursor_ = tk::crDefault;
   bool terminated_ = false;
-  int exitCode_ = 0;
+  int exit_code_ = 0;
 };
 
 // A push button. Enter on a focused button clicks it, as Space does.
 class Button : public tk::TButton, public Control {
  public:
-  void Create(HWND parent, const Bounds& bounds, const std::wstring& caption, int id, HFONT font,
-              bool tabStop);
+  void Create(HWND parent, const Bounds& bounds, const std::wstring& caption, int id, HFONT font, bool tabStop);
   bool Enabled() const override;
   void SetEnabled(bool enabled) override;
   void Command(WORD code, HWND from) override;
@@ -179,8 +187,7 @@ class ProgressBar : public tk::TProgressBar, public Control {
 // itself to its caption.
 class Label : public Control {
  public:
-  void Create(HWND parent, int left, int top, const std::wstring& caption, int id, HFONT font,
-              HCURSOR cursor);
+  void Create(HWND parent, int left, int top, const std::wstring& caption, int id, HFONT font, HCURSOR cursor);
   void Command(WORD code, HWND from) override;
   HCURSOR Cursor() const override { return cursor_; }
 
@@ -242,10 +249,10 @@ class OpenDialog : public tk::TOpenDialog {
   HWND Owner = nullptr;
 
   bool Execute() override;
-  tk::Text FileName() const override { return FromWide(fileName_); }
+  tk::Text FileName() const override { return FromWide(file_name_); }
 
  private:
-  std::wstring fileName_;
+  std::wstring file_name_;
 };
 
 }  // namespace tkw

@@ -19,9 +19,11 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
+// clang-format off
 #include <windows.h>
 #include <commctrl.h>
 #include <tlhelp32.h>
+// clang-format on
 
 #include <cstdio>
 #include <sstream>
@@ -87,7 +89,8 @@ std::string Describe(HWND h) {
   GetWindowRect(h, &wr);
   RECT inParent = wr;
   HWND parent = GetParent(h);
-  if (parent && (GetWindowLongW(h, GWL_STYLE) & WS_CHILD)) MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&inParent), 2);
+  if (parent && (GetWindowLongW(h, GWL_STYLE) & WS_CHILD))
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&inParent), 2);
   const LONG style = GetWindowLongW(h, GWL_STYLE);
   std::ostringstream o;
   o << "{\"hwnd\":" << Handle(h) << ",\"parent\":" << Handle(parent) << ",\"class\":" << Json(cls)
@@ -106,7 +109,6 @@ std::string Describe(HWND h) {
   o << "}";
   return o.str();
 }
-
 
 // Children in z-order (tab order), depth first.
 void Descendants(HWND parent, std::vector<HWND>& out) {
@@ -142,11 +144,9 @@ std::string DescribeMain() {
     << ",\"client\":[" << cr.right << "," << cr.bottom << "],\"origin\":[" << origin.x << "," << origin.y
     << "],\"window\":" << Rect(wr) << ",\"style\":" << static_cast<unsigned long>(GetWindowLongW(h, GWL_STYLE))
     << ",\"enabled\":" << (IsWindowEnabled(h) ? "true" : "false")
-    << ",\"visible\":" << (IsWindowVisible(h) ? "true" : "false")
-    << ",\"iconic\":" << (IsIconic(h) ? "true" : "false") << ",\"foreground\":" << Handle(GetForegroundWindow())
-    << ",\"focus\":" << Handle(Focus(h))
-    << ",\"icon\":" << (Send(h, WM_GETICON, ICON_BIG, 0) || GetClassLongPtrW(h, GCLP_HICON) ? "true" : "false")
-    << "}";
+    << ",\"visible\":" << (IsWindowVisible(h) ? "true" : "false") << ",\"iconic\":" << (IsIconic(h) ? "true" : "false")
+    << ",\"foreground\":" << Handle(GetForegroundWindow()) << ",\"focus\":" << Handle(Focus(h))
+    << ",\"icon\":" << (Send(h, WM_GETICON, ICON_BIG, 0) || GetClassLongPtrW(h, GCLP_HICON) ? "true" : "false") << "}";
   return o.str();
 }
 
@@ -274,11 +274,11 @@ int main() {
       in >> hwnd >> msg >> w >> l;
       HWND h = reinterpret_cast<HWND>(static_cast<UINT_PTR>(hwnd));
       if (command == "send") {
-        WriteLine(std::to_string(static_cast<long long>(Send(h, static_cast<UINT>(msg), static_cast<WPARAM>(w),
-                                                             static_cast<LPARAM>(l)))));
+        WriteLine(std::to_string(
+            static_cast<long long>(Send(h, static_cast<UINT>(msg), static_cast<WPARAM>(w), static_cast<LPARAM>(l)))));
       } else {
         WriteLine(PostMessageW(h, static_cast<UINT>(msg), static_cast<WPARAM>(w), static_cast<LPARAM>(l)) ? "true"
-                                                                                                         : "false");
+                                                                                                          : "false");
       }
     } else if (command == "exists") {
       unsigned long long hwnd = 0;
