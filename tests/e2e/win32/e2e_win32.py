@@ -869,6 +869,15 @@ def case_refusals(s):
 
     # A real source: the browser opens on its folder; the tool is refused.
     s.pick_source(clip)
+    # The open dialog offers the name picked last; cancelling keeps the box.
+    s.key("alt+o")
+    dialog = s.dialog("Open")
+    offered = [k["text"] for k in dialog["controls"] if k["id"] == OPEN_NAME_ID and k["class"] == "Edit"]
+    check(offered and offered[0] in (windows_path(clip), "clip.mov"), "the open dialog offers %r" % offered)
+    log("the open dialog offers", offered[0])
+    s.key("Escape")
+    wait_for("the open dialog to close", lambda: not s.dialogs())
+    check(s.controls()[SOURCE_EDIT]["text"] == windows_path(clip), "cancelling the open dialog changed the source")
     s.key("alt+c")
     s.browse("media")
     s.answer_box("ERROR", '"Flickwright.dll" error.')
