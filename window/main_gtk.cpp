@@ -11,10 +11,11 @@
 namespace {
 
 // Told to stop (the session ends, the terminal closes, Ctrl+C): the window
-// goes away as when it is destroyed, which ends a running transcoder.
+// goes away as when it is destroyed, which ends a running transcoder. That
+// happens once the handler that may be running has returned, not inside it.
 gboolean OnStopSignal(gpointer data) {
   auto* window = static_cast<std::unique_ptr<fwgtk::MainWindow>*>(data);
-  if (*window) (*window)->Destroy();
+  if (*window) (*window)->RequestEnd();
   g_application_quit(g_application_get_default());
   return G_SOURCE_CONTINUE;
 }

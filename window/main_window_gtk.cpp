@@ -248,7 +248,7 @@ void MainWindow::Show() {
 }
 
 void MainWindow::Handle(const std::function<void()>& handler) {
-  if (destroyed_ || !form_) return;
+  if (ending_ || destroyed_ || !form_) return;
   tkgtk::Dispatch(app_, handler);
 }
 
@@ -280,6 +280,15 @@ void MainWindow::OnCursorChanged(tk::TCursor cursor) {
       gdk_cursor_new_from_name(gdk_window_get_display(window), cursor == tk::crDefault ? "pointer" : "watch");
   gdk_window_set_cursor(window, gdkCursor);
   if (gdkCursor) g_object_unref(gdkCursor);
+}
+
+void MainWindow::RequestEnd() {
+  if (ending_ || destroyed_) return;
+  ending_ = true;
+  timer_.SetEnabled(false);
+  gtk_widget_hide(window_);
+  app_.EndModalDialogs();
+  g_application_quit(G_APPLICATION(application_));
 }
 
 void MainWindow::Destroy() {

@@ -23,6 +23,11 @@ class MainWindow {
 
   void Show();
 
+  // The program is told to stop (the session ends, a terminal closes): the
+  // window hides, modal dialogs on screen are closed, no further handler
+  // runs, and the main loop ends; the destructor then runs FormDestroy.
+  void RequestEnd();
+
   // The window goes away: the timer stops and FormDestroy runs (once), which
   // ends a transcoder that still runs. Modal dialogs on screen are closed.
   void Destroy();
@@ -59,6 +64,7 @@ class MainWindow {
   std::unique_ptr<TFlickwrightForm> form_;
 
   guint inhibitCookie_ = 0;
+  bool ending_ = false;
   bool destroyed_ = false;
 };
 

@@ -400,6 +400,13 @@ def case_stop(s, args):
     s.process.wait(60)
     wait_for("the transcoder processes to end", lambda: not tool_processes(out), 30)
 
+    # Told to stop while a modal dialog is open: the dialog does not hold it.
+    s.start()
+    s.click(s.control("push button", "Open"))
+    s.file_chooser(OPEN_TITLE)
+    s.process.send_signal(signal.SIGTERM)
+    s.process.wait(60)
+
 
 def case_session(s, args):
     """The session's end: while a job runs the program holds off a log-off
