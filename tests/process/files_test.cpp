@@ -75,4 +75,15 @@ TEST_F(FilesTest, ReadBlockReadsExactlyTheBlockOrNothing) {
   EXPECT_EQ(ReadFile(file), bytes);  // read-only: untouched
 }
 
+// Another program holds the file open and lets nobody else in.
+TEST_F(FilesTest, FileHeldWithoutSharingCanNeitherBeReadNorMeasured) {
+  const fs::path file = folder / "locked.bin";
+  WriteFile(file, std::string(64, 'x'));
+  const auto hold = HoldExclusively(file);
+  if (!hold) GTEST_SKIP() << "this platform has no opening that shuts others out";
+  EXPECT_TRUE(files->FileExists(U16(file)));
+  EXPECT_FALSE(files->ReadBlock(U16(file), 0, 8));
+  EXPECT_THROW(files->FileSizeOf(U16(file)), tk::EInOutError);
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,6 +34,9 @@ void SetEnvironment(const char* name, const std::string& value);  // empty unset
 TCommandLine MakeCommand(const std::vector<std::u16string>& pieces);
 // The folder rules of this platform.
 PathRules NativePaths();
+// Holds the file open so that nobody else may open it while the result lives;
+// nothing where the platform has no such opening (POSIX).
+std::shared_ptr<void> HoldExclusively(const fs::path& path);
 
 // --- shared (process_support.cpp) ---
 inline fs::path ScriptedTranscoder() { return SelfDirectory() / ScriptedTranscoderName(); }

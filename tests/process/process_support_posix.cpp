@@ -46,4 +46,6 @@ TCommandLine MakeCommand(const std::vector<std::u16string>& pieces) {
 
 PathRules NativePaths() { return kPosixPaths; }
 
+std::shared_ptr<void> HoldExclusively(const fs::path&) { return nullptr; }
+
 }  // namespace proctest

@@ -45,4 +45,10 @@ TCommandLine MakeCommand(const std::vector<std::u16string>& pieces) {
 
 PathRules NativePaths() { return kWindowsPaths; }
 
+std::shared_ptr<void> HoldExclusively(const fs::path& path) {
+  HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return nullptr;
+  return std::shared_ptr<void>(h, [](void* held) { ::CloseHandle(held); });
+}
+
 }  // namespace proctest
