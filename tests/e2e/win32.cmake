@@ -11,6 +11,10 @@ if(NOT TARGET Flickwright OR NOT TARGET scripted_transcoder)
   return()
 endif()
 
+# The toolkit on real windows; it needs a display, so the harness runs it.
+add_executable(toolkit_win32_test win32/toolkit_win32_test.cpp)
+target_link_libraries(toolkit_win32_test PRIVATE flickwright_toolkit_win32 GTest::gtest GTest::gtest_main)
+
 find_package(Python3 COMPONENTS Interpreter)
 if(NOT Python3_Interpreter_FOUND)
   return()
@@ -25,6 +29,7 @@ set(_fw_e2e_args
   ${CMAKE_CURRENT_SOURCE_DIR}/win32/e2e_win32.py
   --exe $<TARGET_FILE:Flickwright>
   --inspect $<TARGET_FILE:fw_inspect>
+  --toolkit-test $<TARGET_FILE:toolkit_win32_test>
   --scripted $<TARGET_FILE:scripted_transcoder>
   --logo ${PROJECT_SOURCE_DIR}/resources/logo.png
   --web-caption ${FLICKWRIGHT_WEB_CAPTION}
@@ -41,7 +46,7 @@ add_test(NAME e2e_win32_prefix COMMAND ${Python3_EXECUTABLE} ${_fw_e2e_args} --c
 set_tests_properties(e2e_win32_prefix PROPERTIES FIXTURES_SETUP e2e_win32 TIMEOUT 300 SKIP_RETURN_CODE 77
                      RESOURCE_LOCK e2e_win32)
 
-foreach(_case start dpi job_scripted job_front refusals failure)
+foreach(_case toolkit start dpi job_scripted job_front refusals failure)
   add_test(NAME e2e_win32_${_case} COMMAND ${Python3_EXECUTABLE} ${_fw_e2e_args} --case ${_case})
   set_tests_properties(e2e_win32_${_case} PROPERTIES FIXTURES_REQUIRED e2e_win32 TIMEOUT 300
                        SKIP_RETURN_CODE 77 RESOURCE_LOCK e2e_win32)

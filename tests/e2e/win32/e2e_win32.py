@@ -967,7 +967,16 @@ def case_dpi(s):
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
 
 
+def case_toolkit(s):
+    """The toolkit's own tests, on real windows on this display."""
+    result = subprocess.run([WINE64, s.args.toolkit_test], env=s.env, stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT, timeout=240)
+    print(result.stdout.decode("utf-8", "replace"))
+    check(result.returncode == 0, "the toolkit tests failed")
+
+
 CASES = {
+    "toolkit": case_toolkit,
     "start": case_start,
     "dpi": case_dpi,
     "job_scripted": case_job_scripted,
@@ -982,6 +991,7 @@ def main():
     parser.add_argument("--case", required=True, choices=["prefix"] + sorted(CASES))
     parser.add_argument("--exe", required=True)
     parser.add_argument("--inspect", required=True)
+    parser.add_argument("--toolkit-test")
     parser.add_argument("--scripted", required=True)
     parser.add_argument("--front")
     parser.add_argument("--logo", required=True)
