@@ -81,6 +81,17 @@ class BoxWatcher {
   std::thread thread_;
 };
 
+// The timer under test, for the window procedure of its owner window.
+tkw::Timer* g_timer = nullptr;
+
+LRESULT CALLBACK TimerOwnerProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_TIMER && g_timer && w == g_timer->Id()) {
+    g_timer->Tick();
+    return 0;
+  }
+  return DefWindowProcW(h, m, w, l);
+}
+
 class ToolkitTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -143,16 +154,9 @@ TEST_F(ToolkitTest, TimerTicksOnlyWhileEnabledAndProcessMessagesDeliversThem) {
   int ticks = 0;
   timer.OnTimer = [&] { ++ticks; };
   // The timer's messages go to a window whose procedure hands them back.
-  static tkw::Timer* current = nullptr;
-  current = &timer;
+  g_timer = &timer;
   WNDCLASSW wc{};
-  wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
-    if (m == WM_TIMER && current && w == current->Id()) {
-      current->Tick();
-      return 0;
-    }
-    return DefWindowProcW(h, m, w, l);
-  };
+  wc.lpfnWndProc = TimerOwnerProc;
   wc.hInstance = GetModuleHandleW(nullptr);
   wc.lpszClassName = L"TimerOwner";
   RegisterClassW(&wc);
@@ -179,7 +183,7 @@ TEST_F(ToolkitTest, TimerTicksOnlyWhileEnabledAndProcessMessagesDeliversThem) {
   pump(400);
   EXPECT_EQ(ticks, stopped);
   DestroyWindow(owner);
-  current = nullptr;
+  g_timer = nullptr;
 }
 
 TEST_F(ToolkitTest, ProcessMessagesNoticesTheQuitRequest) {
