@@ -25,10 +25,14 @@ void TFlickwrightForm::TimerTimer() {
   TickGuard guard(FInTick);
   Application.ProcessMessages();
 
+  // Whether the pass has ended is asked before the pipe is read: a tool that
+  // writes its last words and exits between the two would otherwise be taken
+  // for ended and quiet, and those words would be lost with its pipe.
+  const bool ended = TranscoderEnded();
   const Text text = ReadPipeText();
   if (text.empty()) {
     // A pass is over only on a quiet tick after its process has ended.
-    if (!TranscoderEnded()) return;
+    if (!ended) return;
     if (FPhase == jpProbe) {
       EndTranscoder();
       FPhase = jpConvert;

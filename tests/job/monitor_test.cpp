@@ -70,6 +70,24 @@ TEST_F(Monitor, ProbeTeachesDurationAndBitrateThenConversionStarts) {
   EXPECT_FALSE(w.ConvertButton.enabled);
 }
 
+TEST_F(Monitor, LastWordsWrittenJustBeforeTheToolEndsAreNotLost) {
+  fake::Process& probe = StartJob();
+  // The tool writes its whole report and exits right after a quiet read.
+  probe.afterRead = [&probe] {
+    probe.afterRead = nullptr;
+    probe.reads.push_back(kProbeText);
+    probe.running = false;
+  };
+  Tick();
+  EXPECT_EQ(Job().FPhase(), jpProbe);
+  Tick();
+  EXPECT_EQ(Job().FDuration(), 83u);
+  EXPECT_EQ(Job().FBitrate(), u"1500");
+  Tick();
+  EXPECT_EQ(Job().FPhase(), jpConvert);
+  EXPECT_NE(launcher.commands.back().text.find(u"-b 800k"), Text::npos);
+}
+
 TEST_F(Monitor, ProbeReadsSplitAcrossTicks) {
   {
     SCOPED_TRACE("split just before the comma: learned on the second read");

@@ -36,9 +36,12 @@ void Files::AddFile(const Text& path, std::vector<uint8_t> bytes) { files[path] 
 std::u16string Process::ReadPipeText(uint32_t chunkSize) {
   ++readCalls;
   lastChunkSize = chunkSize;
-  if (reads.empty()) return {};
-  Text t = reads.front();
-  reads.pop_front();
+  Text t;
+  if (!reads.empty()) {
+    t = reads.front();
+    reads.pop_front();
+  }
+  if (afterRead) afterRead();
   return t;
 }
 

@@ -51,6 +51,7 @@ class Process : public TTranscoderProcess {
   void End() override;
 
   std::deque<Text> reads;  // one entry per ReadPipeText call that finds text
+  std::function<void()> afterRead;  // what the tool does just after a read
   bool running = true;
   bool queryFails = false;
   int exitCode = 0;
