@@ -18,6 +18,7 @@ namespace fs = std::filesystem;
 struct RunResult {
   int exitCode = -1;   // 128 + signal when a signal ended it
   std::string output;  // standard output and standard error, as they came
+  double cpuSeconds = 0;  // user + system time of it and what it waited for
 };
 
 // Runs argv[0] (looked up on PATH when it has no slash) without a shell, with
