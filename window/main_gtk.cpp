@@ -1,7 +1,7 @@
 // The Linux program's entry point: a GTK application with the one main
 // window. It takes no command-line arguments and stores nothing.
-#include <gtk/gtk.h>
 #include <glib-unix.h>
+#include <gtk/gtk.h>
 
 #include <csignal>
 #include <memory>

@@ -43,9 +43,7 @@ Text ExeName() {
   }
 }
 
-std::vector<Text> FormatItems() {
-  return std::vector<Text>(layout::kFormatItems.begin(), layout::kFormatItems.end());
-}
+std::vector<Text> FormatItems() { return std::vector<Text>(layout::kFormatItems.begin(), layout::kFormatItems.end()); }
 
 // A picture from its bytes, or nothing (a new reference).
 GdkPixbuf* LoadPicture(const char* type, const unsigned char* bytes, unsigned long size) {
@@ -77,25 +75,26 @@ MainWindow::MainWindow(GtkApplication* application)
       app_(layout::kApplicationTitle),
       window_(gtk_application_window_new(application)),
       client_(gtk_fixed_new()),
-      formControl_(GTK_WINDOW(window_)),
-      sourceGroupBox_(layout::Control("SourceGroupBox").caption),
-      openButton_(layout::Control("OpenButton").caption),
-      formatRadioGroup_(layout::Control("FormatRadioGroup").caption, FormatItems(), layout::kFormatColumns),
-      convertButton_(layout::Control("ConvertButton").caption),
-      closeButton_(layout::Control("CloseButton").caption),
-      progressGroupBox_(layout::Control("ProgressGroupBox").caption),
-      progressBar_(layout::kProgressMin, layout::kProgressMax),
+      form_control_(GTK_WINDOW(window_)),
+      source_group_box_(layout::Control("SourceGroupBox").caption),
+      open_button_(layout::Control("OpenButton").caption),
+      format_radio_group_(layout::Control("FormatRadioGroup").caption, FormatItems(), layout::kFormatColumns),
+      convert_button_(layout::Control("ConvertButton").caption),
+      close_button_(layout::Control("CloseButton").caption),
+      progress_group_box_(layout::Control("ProgressGroupBox").caption),
+      progress_bar_(layout::kProgressMin, layout::kProgressMax),
       timer_(layout::kTimerIntervalMs),
-      openDialog_(app_, layout::kOpenFilter, layout::kOpenFilterIndex, layout::kOpenDefaultExt),
-      folderBrowser_(app_),
+      open_dialog_(app_, layout::kOpenFilter, layout::kOpenFilterIndex, layout::kOpenDefaultExt),
+      folder_browser_(app_),
       files_(tk::MakeNativeFileSystem()),
       launcher_(MakeNativeLauncher()) {
   app_.SetMainWindow(GTK_WINDOW(window_));
   Build();
 
-  const TFormControls controls{formControl_,  sourceEdit_,       openButton_,  formatRadioGroup_, convertButton_,
-                               closeButton_,  progressGroupBox_, progressBar_, timer_,            openDialog_};
-  const TFormServices services{app_, *files_, folderBrowser_, *launcher_};
+  const TFormControls controls{form_control_,   source_edit_,  open_button_,        format_radio_group_,
+                               convert_button_, close_button_, progress_group_box_, progress_bar_,
+                               timer_,          open_dialog_};
+  const TFormServices services{app_, *files_, folder_browser_, *launcher_};
   TFormSettings settings{ExeName(), build_settings::kWebUrl, kPosixPaths, build_settings::kToolIdentity,
                          kInvariantFormat};
   form_ = std::make_unique<TFlickwrightForm>(controls, services, std::move(settings));
@@ -141,8 +140,8 @@ void MainWindow::Build() {
   auto place = [this](GtkWidget* widget, const layout::ControlLayout& c, bool sized = true) {
     int left = c.left, top = c.top;
     if (c.parent != layout::Parent::Window) {
-      const layout::ControlLayout& group = layout::Control(
-          c.parent == layout::Parent::SourceGroupBox ? "SourceGroupBox" : "ProgressGroupBox");
+      const layout::ControlLayout& group =
+          layout::Control(c.parent == layout::Parent::SourceGroupBox ? "SourceGroupBox" : "ProgressGroupBox");
       left += group.left;
       top += group.top;
     }
@@ -155,18 +154,18 @@ void MainWindow::Build() {
   GtkWidget* logo = LoadLogo();
   place(logo, layout::Control("LogoImage"), kLogoPngSize == 0);  // sized by its picture
 
-  webBox_ = gtk_event_box_new();
-  gtk_event_box_set_visible_window(GTK_EVENT_BOX(webBox_), TRUE);
+  web_box_ = gtk_event_box_new();
+  gtk_event_box_set_visible_window(GTK_EVENT_BOX(web_box_), TRUE);
   GtkWidget* webLabel = gtk_label_new(nullptr);
   {
     gchar* markup = g_markup_printf_escaped("<u>%s</u>", ToUtf8(build_settings::kWebCaption).c_str());
     gtk_label_set_markup(GTK_LABEL(webLabel), markup);
     g_free(markup);
   }
-  gtk_container_add(GTK_CONTAINER(webBox_), webLabel);
-  place(webBox_, layout::Control("WWWLabel"), false);  // sized by its caption
-  gtk_widget_add_events(webBox_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK);
-  g_signal_connect(webBox_, "button-release-event",
+  gtk_container_add(GTK_CONTAINER(web_box_), webLabel);
+  place(web_box_, layout::Control("WWWLabel"), false);  // sized by its caption
+  gtk_widget_add_events(web_box_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK);
+  g_signal_connect(web_box_, "button-release-event",
                    G_CALLBACK(+[](GtkWidget* box, GdkEventButton* event, gpointer self) -> gboolean {
                      if (event->button != GDK_BUTTON_PRIMARY) return FALSE;
                      // A click is a release over the label.
@@ -178,29 +177,29 @@ void MainWindow::Build() {
                      return TRUE;
                    }),
                    this);
-  g_signal_connect(webBox_, "realize", G_CALLBACK(+[](GtkWidget*, gpointer self) {
+  g_signal_connect(web_box_, "realize", G_CALLBACK(+[](GtkWidget*, gpointer self) {
                      auto* w = static_cast<MainWindow*>(self);
                      w->OnCursorChanged(w->app_.ScreenCursor());
                    }),
                    this);
 
-  place(sourceGroupBox_.Widget(), layout::Control("SourceGroupBox"));
-  place(sourceEdit_.Widget(), layout::Control("SourceEdit"));
-  place(openButton_.Widget(), layout::Control("OpenButton"));
-  place(formatRadioGroup_.Widget(), layout::Control("FormatRadioGroup"));
-  formatRadioGroup_.SetItemIndex(layout::kFormatItemIndex);
-  place(convertButton_.Widget(), layout::Control("ConvertButton"));
-  place(closeButton_.Widget(), layout::Control("CloseButton"));
-  place(progressGroupBox_.Widget(), layout::Control("ProgressGroupBox"));
-  place(progressBar_.Widget(), layout::Control("ProgressBar"));
-  gtk_widget_set_valign(progressBar_.Widget(), GTK_ALIGN_CENTER);
+  place(source_group_box_.Widget(), layout::Control("SourceGroupBox"));
+  place(source_edit_.Widget(), layout::Control("SourceEdit"));
+  place(open_button_.Widget(), layout::Control("OpenButton"));
+  place(format_radio_group_.Widget(), layout::Control("FormatRadioGroup"));
+  format_radio_group_.SetItemIndex(layout::kFormatItemIndex);
+  place(convert_button_.Widget(), layout::Control("ConvertButton"));
+  place(close_button_.Widget(), layout::Control("CloseButton"));
+  place(progress_group_box_.Widget(), layout::Control("ProgressGroupBox"));
+  place(progress_bar_.Widget(), layout::Control("ProgressBar"));
+  gtk_widget_set_valign(progress_bar_.Widget(), GTK_ALIGN_CENTER);
 
   // Keyboard order: the source box, Open, the selected format, Convert,
   // Close. The group boxes and the bar take no focus.
   {
     GList* chain = nullptr;
-    for (GtkWidget* w : {sourceEdit_.Widget(), openButton_.Widget(), formatRadioGroup_.Widget(),
-                         convertButton_.Widget(), closeButton_.Widget()}) {
+    for (GtkWidget* w : {source_edit_.Widget(), open_button_.Widget(), format_radio_group_.Widget(),
+                         convert_button_.Widget(), close_button_.Widget()}) {
       chain = g_list_append(chain, w);
     }
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
@@ -210,12 +209,12 @@ void MainWindow::Build() {
   }
 
   // Wiring.
-  openButton_.onClick = [this] { Handle([this] { form_->OpenButtonClick(); }); };
-  convertButton_.onClick = [this] { Handle([this] { form_->ConvertButtonClick(); }); };
-  closeButton_.onClick = [this] { Handle([this] { form_->CloseButtonClick(); }); };
-  timer_.onTimer = [this] { Handle([this] { form_->TimerTimer(); }); };
-  closeButton_.onEnabledChanged = [this](bool enabled) { OnBusyChanged(enabled); };
-  app_.onCursorChanged = [this](tk::TCursor cursor) { OnCursorChanged(cursor); };
+  open_button_.OnClick = [this] { Handle([this] { form_->OpenButtonClick(); }); };
+  convert_button_.OnClick = [this] { Handle([this] { form_->ConvertButtonClick(); }); };
+  close_button_.OnClick = [this] { Handle([this] { form_->CloseButtonClick(); }); };
+  timer_.OnTimer = [this] { Handle([this] { form_->TimerTimer(); }); };
+  close_button_.OnEnabledChanged = [this](bool enabled) { OnBusyChanged(enabled); };
+  app_.OnCursorChanged = [this](tk::TCursor cursor) { OnCursorChanged(cursor); };
 
   // Every way of closing (the close box, the window manager, Alt+F4, the
   // Close button through TForm::Close) arrives here.
@@ -235,7 +234,7 @@ void MainWindow::Build() {
   // The session is about to end: a running job holds it off.
   g_signal_connect(application_, "query-end", G_CALLBACK(+[](GtkApplication*, gpointer self) {
                      auto* w = static_cast<MainWindow*>(self);
-                     w->OnBusyChanged(w->closeButton_.Enabled());
+                     w->OnBusyChanged(w->close_button_.Enabled());
                    }),
                    this);
 
@@ -243,7 +242,7 @@ void MainWindow::Build() {
 }
 
 void MainWindow::Show() {
-  gtk_widget_grab_focus(sourceEdit_.Widget());
+  gtk_widget_grab_focus(source_edit_.Widget());
   gtk_window_present(GTK_WINDOW(window_));
 }
 
@@ -263,18 +262,18 @@ void MainWindow::OnDeleteEvent() {
 
 void MainWindow::OnBusyChanged(bool closeEnabled) {
   // While the window refuses to close, it also asks the session not to end.
-  if (!closeEnabled && inhibitCookie_ == 0) {
-    inhibitCookie_ = gtk_application_inhibit(application_, GTK_WINDOW(window_), GTK_APPLICATION_INHIBIT_LOGOUT,
-                                             "A conversion is running");
-  } else if (closeEnabled && inhibitCookie_ != 0) {
-    gtk_application_uninhibit(application_, inhibitCookie_);
-    inhibitCookie_ = 0;
+  if (!closeEnabled && inhibit_cookie_ == 0) {
+    inhibit_cookie_ = gtk_application_inhibit(application_, GTK_WINDOW(window_), GTK_APPLICATION_INHIBIT_LOGOUT,
+                                              "A conversion is running");
+  } else if (closeEnabled && inhibit_cookie_ != 0) {
+    gtk_application_uninhibit(application_, inhibit_cookie_);
+    inhibit_cookie_ = 0;
   }
 }
 
 void MainWindow::OnCursorChanged(tk::TCursor cursor) {
   // The label's own hand gives way to the application-wide cursor.
-  GdkWindow* window = webBox_ ? gtk_widget_get_window(webBox_) : nullptr;
+  GdkWindow* window = web_box_ ? gtk_widget_get_window(web_box_) : nullptr;
   if (!window) return;
   GdkCursor* gdkCursor =
       gdk_cursor_new_from_name(gdk_window_get_display(window), cursor == tk::crDefault ? "pointer" : "watch");
@@ -297,9 +296,9 @@ void MainWindow::Destroy() {
   timer_.SetEnabled(false);
   if (form_) tkgtk::Dispatch(app_, [this] { form_->FormDestroy(); });
   destroyed_ = true;
-  if (inhibitCookie_ != 0) {
-    gtk_application_uninhibit(application_, inhibitCookie_);
-    inhibitCookie_ = 0;
+  if (inhibit_cookie_ != 0) {
+    gtk_application_uninhibit(application_, inhibit_cookie_);
+    inhibit_cookie_ = 0;
   }
 }
 

@@ -66,7 +66,7 @@ std::string CaselessGlob(const std::string& pattern) {
 }
 
 OpenDialog::OpenDialog(tkgtk::Application& app, Text filter, int filterIndex, Text defaultExt)
-    : app_(app), filter_(std::move(filter)), filterIndex_(filterIndex), defaultExt_(std::move(defaultExt)) {}
+    : app_(app), filter_(std::move(filter)), filter_index_(filterIndex), default_ext_(std::move(defaultExt)) {}
 
 bool OpenDialog::Execute() {
   GtkWidget* dialog = gtk_file_chooser_dialog_new("Open", Owner(app_), GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
@@ -86,10 +86,10 @@ bool OpenDialog::Execute() {
     gtk_file_chooser_add_filter(chooser, filter);  // the chooser takes the filter
     filters.push_back(filter);
   }
-  if (filterIndex_ >= 1 && filterIndex_ <= static_cast<int>(filters.size())) {
-    gtk_file_chooser_set_filter(chooser, filters[filterIndex_ - 1]);
+  if (filter_index_ >= 1 && filter_index_ <= static_cast<int>(filters.size())) {
+    gtk_file_chooser_set_filter(chooser, filters[filter_index_ - 1]);
   }
-  if (!fileName_.empty()) gtk_file_chooser_set_filename(chooser, ToFilename(fileName_).c_str());
+  if (!file_name_.empty()) gtk_file_chooser_set_filename(chooser, ToFilename(file_name_).c_str());
 
   bool picked = false;
   if (app_.RunModal(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
@@ -98,13 +98,13 @@ bool OpenDialog::Execute() {
       // A name typed without an extension gets the default one, unless a
       // file of exactly that name exists.
       const Text base = ExtractFileName(path, kPosixPaths);
-      if (!defaultExt_.empty() && ExtractFileExt(base).empty() && !base.empty() &&
+      if (!default_ext_.empty() && ExtractFileExt(base).empty() && !base.empty() &&
           !g_file_test(name, G_FILE_TEST_EXISTS)) {
         path += u'.';
-        path += defaultExt_;
+        path += default_ext_;
       }
       g_free(name);
-      fileName_ = path;
+      file_name_ = path;
       picked = true;
     }
   }
@@ -114,8 +114,8 @@ bool OpenDialog::Execute() {
 
 bool FolderBrowser::BrowseForFolder(const Text& title, Text& folder) {
   GtkWidget* dialog =
-      gtk_file_chooser_dialog_new(ToUtf8(title).c_str(), Owner(app_), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER,
-                                  "_Cancel", GTK_RESPONSE_CANCEL, "_Select", GTK_RESPONSE_ACCEPT, nullptr);
+      gtk_file_chooser_dialog_new(ToUtf8(title).c_str(), Owner(app_), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Cancel",
+                                  GTK_RESPONSE_CANCEL, "_Select", GTK_RESPONSE_ACCEPT, nullptr);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_file_chooser_set_local_only(chooser, TRUE);
   gtk_file_chooser_set_create_folders(chooser, TRUE);
@@ -125,7 +125,8 @@ bool FolderBrowser::BrowseForFolder(const Text& title, Text& folder) {
   bool placed = false;
   if (!folder.empty()) {
     const std::string path = ToFilename(folder);
-    placed = g_file_test(path.c_str(), G_FILE_TEST_IS_DIR) && gtk_file_chooser_set_current_folder(chooser, path.c_str());
+    placed =
+        g_file_test(path.c_str(), G_FILE_TEST_IS_DIR) && gtk_file_chooser_set_current_folder(chooser, path.c_str());
   }
   if (!placed) gtk_file_chooser_set_current_folder(chooser, g_get_home_dir());
 

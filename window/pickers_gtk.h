@@ -20,14 +20,14 @@ class OpenDialog : public tk::TOpenDialog {
  public:
   OpenDialog(tkgtk::Application& app, Text filter, int filterIndex, Text defaultExt);
   bool Execute() override;
-  Text FileName() const override { return fileName_; }
+  Text FileName() const override { return file_name_; }
 
  private:
   tkgtk::Application& app_;
   Text filter_;
-  int filterIndex_;
-  Text defaultExt_;
-  Text fileName_;
+  int filter_index_;
+  Text default_ext_;
+  Text file_name_;
 };
 
 // A folder chooser titled with the given title, opening on the given folder

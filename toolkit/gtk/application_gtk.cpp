@@ -70,7 +70,7 @@ void Application::SetScreenCursor(tk::TCursor cursor) {
   GList* toplevels = gtk_window_list_toplevels();
   for (GList* l = toplevels; l; l = l->next) ApplyCursor(GTK_WIDGET(l->data));
   g_list_free(toplevels);
-  if (onCursorChanged) onCursorChanged(cursor_);
+  if (OnCursorChanged) OnCursorChanged(cursor_);
   // The change shows at once, not only once the handler has returned.
   gdk_display_flush(gdk_display_get_default());
 }
@@ -87,13 +87,12 @@ void Application::EndModalDialogs() {
   for (GtkDialog* dialog : open) gtk_dialog_response(dialog, GTK_RESPONSE_DELETE_EVENT);
 }
 
-void Application::ShowBox(const Text& text, const Text& caption, GtkMessageType type,
-                          const char* iconName) {
-  GtkWindow* parent = mainWindow_ && gtk_widget_get_visible(GTK_WIDGET(mainWindow_)) ? mainWindow_ : nullptr;
+void Application::ShowBox(const Text& text, const Text& caption, GtkMessageType type, const char* iconName) {
+  GtkWindow* parent = main_window_ && gtk_widget_get_visible(GTK_WIDGET(main_window_)) ? main_window_ : nullptr;
   // The text goes in as an argument, never as a format: paths may hold '%'.
-  GtkWidget* dialog = gtk_message_dialog_new(
-      parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), type,
-      GTK_BUTTONS_OK, "%s", ToUtf8(text).c_str());
+  GtkWidget* dialog =
+      gtk_message_dialog_new(parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                             type, GTK_BUTTONS_OK, "%s", ToUtf8(text).c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), ToUtf8(caption).c_str());
   gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
   if (iconName) {
@@ -130,15 +129,13 @@ void Application::OpenUrl(const Text& url) {
   GError* error = nullptr;
   // The desktop's handler for web addresses opens it; a failure (no handler)
   // is not reported.
-  gtk_show_uri_on_window(mainWindow_, ToUtf8(url).c_str(), GDK_CURRENT_TIME, &error);
+  gtk_show_uri_on_window(main_window_, ToUtf8(url).c_str(), GDK_CURRENT_TIME, &error);
   g_clear_error(&error);
 }
 
 void Application::ShowException(const std::exception& error) { ShowException(FromUtf8(error.what())); }
 
-void Application::ShowException(const Text& message) {
-  ShowBox(message, title_, GTK_MESSAGE_ERROR, "dialog-error");
-}
+void Application::ShowException(const Text& message) { ShowBox(message, title_, GTK_MESSAGE_ERROR, "dialog-error"); }
 
 void Dispatch(Application& app, const std::function<void()>& handler) {
   try {

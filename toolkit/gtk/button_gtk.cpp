@@ -3,11 +3,10 @@
 
 namespace tkgtk {
 
-Button::Button(const Text& caption)
-    : widget_(gtk_button_new_with_mnemonic(MnemonicFromCaption(caption).c_str())) {
+Button::Button(const Text& caption) : widget_(gtk_button_new_with_mnemonic(MnemonicFromCaption(caption).c_str())) {
   g_signal_connect(widget_.get(), "clicked", G_CALLBACK(+[](GtkButton*, gpointer self) {
                      auto* button = static_cast<Button*>(self);
-                     if (button->onClick) button->onClick();
+                     if (button->OnClick) button->OnClick();
                    }),
                    this);
 }
@@ -16,7 +15,7 @@ bool Button::Enabled() const { return gtk_widget_get_sensitive(widget_.get()); }
 
 void Button::SetEnabled(bool enabled) {
   gtk_widget_set_sensitive(widget_.get(), enabled);
-  if (onEnabledChanged) onEnabledChanged(enabled);
+  if (OnEnabledChanged) OnEnabledChanged(enabled);
 }
 
 }  // namespace tkgtk

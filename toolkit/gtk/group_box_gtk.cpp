@@ -5,8 +5,7 @@
 
 namespace tkgtk {
 
-GroupBox::GroupBox(const Text& caption)
-    : frame_(gtk_frame_new(nullptr)), label_(gtk_label_new(nullptr)) {
+GroupBox::GroupBox(const Text& caption) : frame_(gtk_frame_new(nullptr)), label_(gtk_label_new(nullptr)) {
   gtk_label_set_ellipsize(GTK_LABEL(label_), PANGO_ELLIPSIZE_MIDDLE);
   gtk_frame_set_label_widget(GTK_FRAME(frame_.get()), label_);
   SetCaption(caption);

@@ -52,8 +52,8 @@ class Application : public tk::TApplication {
   void OpenUrl(const Text& url) override;
 
   // The window that owns the message boxes.
-  void SetMainWindow(GtkWindow* window) { mainWindow_ = window; }
-  GtkWindow* MainWindow() const { return mainWindow_; }
+  void SetMainWindow(GtkWindow* window) { main_window_ = window; }
+  GtkWindow* MainWindow() const { return main_window_; }
   const Text& Title() const { return title_; }
 
   // Shows an error that escaped a handler: its message in an error box
@@ -70,7 +70,7 @@ class Application : public tk::TApplication {
 
   // Called after the screen cursor changed, for controls that carry a cursor
   // of their own (the web label's hand gives way to the hourglass).
-  std::function<void(tk::TCursor)> onCursorChanged;
+  std::function<void(tk::TCursor)> OnCursorChanged;
 
   // Applies the screen cursor to one more window (one shown after it was set).
   void ApplyCursor(GtkWidget* toplevel) const;
@@ -80,7 +80,7 @@ class Application : public tk::TApplication {
 
   Text title_;
   tk::TCursor cursor_ = tk::crDefault;
-  GtkWindow* mainWindow_ = nullptr;
+  GtkWindow* main_window_ = nullptr;
   std::vector<GtkDialog*> modal_;
 };
 
@@ -96,9 +96,9 @@ class Button : public tk::TButton {
   void SetEnabled(bool enabled) override;
   GtkWidget* Widget() const { return widget_.get(); }
 
-  std::function<void()> onClick;
+  std::function<void()> OnClick;
   // Called after SetEnabled, with the new state.
-  std::function<void(bool)> onEnabledChanged;
+  std::function<void(bool)> OnEnabledChanged;
 
  private:
   WidgetRef widget_;
@@ -179,7 +179,7 @@ class Timer : public tk::TTimer {
   bool Enabled() const override { return source_ != 0; }
   void SetEnabled(bool enabled) override;
 
-  std::function<void()> onTimer;
+  std::function<void()> OnTimer;
 
  private:
   static gboolean Tick(gpointer self);

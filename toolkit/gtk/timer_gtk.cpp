@@ -21,7 +21,7 @@ void Timer::SetEnabled(bool enabled) {
 gboolean Timer::Tick(gpointer self) {
   auto* timer = static_cast<Timer*>(self);
   const guint source = timer->source_;
-  if (timer->onTimer) timer->onTimer();
+  if (timer->OnTimer) timer->OnTimer();
   // The tick may have disabled the timer (removing this source) or disabled
   // and enabled it again (a new source); this one goes on only if it is still
   // the timer's.

@@ -62,25 +62,28 @@ std::string ShownIcon(GtkWidget* widget) {
 
 // Watches for a message dialog, notes what it shows and presses OK.
 guint AnswerMessageBoxes(Shown* shown) {
-  return g_timeout_add(20, [](gpointer data) -> gboolean {
-    auto* s = static_cast<Shown*>(data);
-    GList* toplevels = gtk_window_list_toplevels();
-    for (GList* l = toplevels; l; l = l->next) {
-      if (!GTK_IS_MESSAGE_DIALOG(l->data) || !gtk_widget_get_mapped(GTK_WIDGET(l->data))) continue;
-      GtkMessageDialog* dialog = GTK_MESSAGE_DIALOG(l->data);
-      s->title = gtk_window_get_title(GTK_WINDOW(dialog));
-      gchar* text = nullptr;
-      g_object_get(dialog, "text", &text, "message-type", &s->type, nullptr);
-      s->text = text ? text : "";
-      g_free(text);
-      s->icon = ShownIcon(GTK_WIDGET(dialog));
-      s->modal = gtk_window_get_modal(GTK_WINDOW(dialog));
-      ++s->count;
-      gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
-    }
-    g_list_free(toplevels);
-    return G_SOURCE_CONTINUE;
-  }, shown);
+  return g_timeout_add(
+      20,
+      [](gpointer data) -> gboolean {
+        auto* s = static_cast<Shown*>(data);
+        GList* toplevels = gtk_window_list_toplevels();
+        for (GList* l = toplevels; l; l = l->next) {
+          if (!GTK_IS_MESSAGE_DIALOG(l->data) || !gtk_widget_get_mapped(GTK_WIDGET(l->data))) continue;
+          GtkMessageDialog* dialog = GTK_MESSAGE_DIALOG(l->data);
+          s->title = gtk_window_get_title(GTK_WINDOW(dialog));
+          gchar* text = nullptr;
+          g_object_get(dialog, "text", &text, "message-type", &s->type, nullptr);
+          s->text = text ? text : "";
+          g_free(text);
+          s->icon = ShownIcon(GTK_WIDGET(dialog));
+          s->modal = gtk_window_get_modal(GTK_WINDOW(dialog));
+          ++s->count;
+          gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+        }
+        g_list_free(toplevels);
+        return G_SOURCE_CONTINUE;
+      },
+      shown);
 }
 
 TEST(GtkToolkit, MnemonicsFromAmpersandCaptions) {
@@ -88,8 +91,12 @@ TEST(GtkToolkit, MnemonicsFromAmpersandCaptions) {
     std::u16string caption;
     std::string mnemonic;
   } cases[] = {
-      {u"&Open", "_Open"}, {u"&Convert", "_Convert"}, {u"Close", "Close"},
-      {u"Save && &Quit", "Save & _Quit"}, {u"snake_case", "snake__case"}, {u"End&", "End"},
+      {u"&Open", "_Open"},
+      {u"&Convert", "_Convert"},
+      {u"Close", "Close"},
+      {u"Save && &Quit", "Save & _Quit"},
+      {u"snake_case", "snake__case"},
+      {u"End&", "End"},
   };
   for (const auto& c : cases) EXPECT_EQ(tkgtk::MnemonicFromCaption(c.caption), c.mnemonic);
 }
@@ -101,8 +108,8 @@ TEST(GtkToolkit, MovFilterMatchesAnyCase) {
   const struct {
     const char* name;
     bool shown;
-  } cases[] = {{"clip.mov", true}, {"CLIP.MOV", true}, {"Clip.Mov", true}, {"clip.mp4", false},
-               {"clip.mov.txt", false}, {"movie", false}, {"a b.mOv", true}};
+  } cases[] = {{"clip.mov", true},      {"CLIP.MOV", true}, {"Clip.Mov", true}, {"clip.mp4", false},
+               {"clip.mov.txt", false}, {"movie", false},   {"a b.mOv", true}};
   for (const auto& c : cases) {
     GtkFileFilterInfo info{};
     info.contains = GTK_FILE_FILTER_DISPLAY_NAME;
@@ -164,8 +171,18 @@ TEST(GtkToolkit, AnErrorEscapingAHandlerIsShownAndTheProgramGoesOn) {
 TEST(GtkToolkit, ProcessMessagesRunsWhatIsWaiting) {
   Application app(u"Flickwright");
   int ran = 0;
-  g_idle_add([](gpointer n) -> gboolean { ++*static_cast<int*>(n); return G_SOURCE_REMOVE; }, &ran);
-  g_idle_add([](gpointer n) -> gboolean { ++*static_cast<int*>(n); return G_SOURCE_REMOVE; }, &ran);
+  g_idle_add(
+      [](gpointer n) -> gboolean {
+        ++*static_cast<int*>(n);
+        return G_SOURCE_REMOVE;
+      },
+      &ran);
+  g_idle_add(
+      [](gpointer n) -> gboolean {
+        ++*static_cast<int*>(n);
+        return G_SOURCE_REMOVE;
+      },
+      &ran);
   app.ProcessMessages();
   EXPECT_EQ(ran, 2);
 }
@@ -174,7 +191,7 @@ TEST(GtkToolkit, TimerTicksOnTheLoopUntilDisabled) {
   tkgtk::Timer timer(100);
   EXPECT_FALSE(timer.Enabled());
   int ticks = 0;
-  timer.onTimer = [&] {
+  timer.OnTimer = [&] {
     ++ticks;
     if (ticks == 3) timer.SetEnabled(false);  // a tick may stop its own timer
   };
@@ -189,7 +206,7 @@ TEST(GtkToolkit, TimerTicksOnTheLoopUntilDisabled) {
 
   // Disabled and enabled again inside a tick: it goes on ticking.
   ticks = 0;
-  timer.onTimer = [&] {
+  timer.OnTimer = [&] {
     ++ticks;
     if (ticks == 1) {
       timer.SetEnabled(false);
@@ -208,7 +225,7 @@ TEST(GtkToolkit, ScreenCursorCoversEveryWindow) {
   gtk_widget_show(first);
   gtk_widget_show(second);
   int changes = 0;
-  app.onCursorChanged = [&](tk::TCursor) { ++changes; };
+  app.OnCursorChanged = [&](tk::TCursor) { ++changes; };
 
   app.SetScreenCursor(tk::crHourGlass);
   EXPECT_EQ(app.ScreenCursor(), tk::crHourGlass);
@@ -224,8 +241,8 @@ TEST(GtkToolkit, ScreenCursorCoversEveryWindow) {
 }
 
 TEST(GtkToolkit, RadioGroupFillsColumnByColumn) {
-  const std::vector<std::u16string> items{u"MPEG4", u"DivX", u"DVD (NTSC)", u"DVD (PAL)",
-                                          u"VCD (NTSC)", u"VCD (PAL)", u"Xvid", u"Song PSP"};
+  const std::vector<std::u16string> items{u"MPEG4",      u"DivX",      u"DVD (NTSC)", u"DVD (PAL)",
+                                          u"VCD (NTSC)", u"VCD (PAL)", u"Xvid",       u"Song PSP"};
   tkgtk::RadioGroup group(u"AVI Video Format", items, 4);
   GList* children = gtk_container_get_children(GTK_CONTAINER(group.Grid()));
   int seen = 0;
@@ -299,8 +316,8 @@ TEST(GtkToolkit, ButtonStateAndClick) {
   tkgtk::Button button(u"&Convert");
   int clicks = 0;
   std::vector<bool> states;
-  button.onClick = [&] { ++clicks; };
-  button.onEnabledChanged = [&](bool enabled) { states.push_back(enabled); };
+  button.OnClick = [&] { ++clicks; };
+  button.OnEnabledChanged = [&](bool enabled) { states.push_back(enabled); };
   EXPECT_EQ(std::string(gtk_button_get_label(GTK_BUTTON(button.Widget()))), "_Convert");
   EXPECT_TRUE(gtk_button_get_use_underline(GTK_BUTTON(button.Widget())));
   gtk_button_clicked(GTK_BUTTON(button.Widget()));

@@ -8,8 +8,8 @@
  * name; such a frame is recognised by comparing it with the theme's images.
  */
 #include <X11/Xatom.h>
-#include <X11/Xlib.h>
 #include <X11/Xcursor/Xcursor.h>
+#include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
 #include <stdio.h>
 #include <stdlib.h>
