@@ -11,7 +11,7 @@ void Label::Create(HWND parent, int left, int top, const std::wstring& caption, 
   DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
   SelectObject(dc, old);
   ReleaseDC(parent, dc);
-  Bind(CreateChild(L"STATIC", caption, SS_LEFT | SS_NOTIFY | SS_NOPREFIX, 0, parent,
+  Bind(CreateChild(L"STATIC", caption, SS_LEFTNOWORDWRAP | SS_NOTIFY | SS_NOPREFIX, 0, parent,
                    Bounds{left, top, r.right - r.left, r.bottom - r.top}, id, font));
 }
 

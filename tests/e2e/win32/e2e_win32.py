@@ -833,7 +833,9 @@ def case_job_front(s):
     os.makedirs(os.path.join(s.media, "out"))
     s.start_program()
     run_job(s, clip, "media", os.path.join(s.media, "out", "clip.xvid.avi"), into="out", choose_format=6, keys=True)
-    s.click(s.controls()[CLOSE])
+    # Close from the system menu (Alt+Space, then C).
+    s.key("alt+space")
+    s.key("c")
     check(s.wait_exit() == 0, "the program ended with an error")
 
 
