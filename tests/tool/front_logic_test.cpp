@@ -138,15 +138,19 @@ std::vector<Generation> Generations() {
            "elapsed=0:00:00.50    \r"
            "frame=  250 fps=0.0 q=2.0 size=    1024KiB time=00:00:10.00 bitrate= 838.9kbits/s "
            "speed=  20x elapsed=0:00:00.50    \r"
+           "[out#0/mp4 @ 0x5e3894d390c0] video:8214KiB audio:1919KiB subtitle:0KiB other "
+           "streams:0KiB global headers:0KiB muxing overhead: 0.975552%\n"
            "frame= 2500 fps=230 q=-1.0 Lsize=   10000KiB time=00:01:23.41 bitrate= 982.2kbits/s "
-           "speed=7.67x elapsed=0:00:10.87    \n",
+           "dup=7 drop=0 speed=7.67x elapsed=0:00:10.87    \n",
        probe +
            "frame=    0 fps=0.0 q=0.0 size=       0KiB time=N/A bitrate=N/A speed=N/A "
            "elapsed=0:00:00.50    \r"
            "frame=  250 fps=0.0 q=2.0 size=    1024KiB time=10.00 bitrate= 838.9kbits/s "
            "speed=  20x elapsed=0:00:00.50    \r"
+           "[out#0/mp4 @ 0x5e3894d390c0] video:8214KiB audio:1919KiB subtitle:0KiB other "
+           "streams:0KiB global headers:0KiB muxing overhead: 0.975552%\n"
            "frame= 2500 fps=230 q=-1.0 Lsize=   10000KiB time=83.41 bitrate= 982.2kbits/s "
-           "speed=7.67x elapsed=0:00:10.87    \n"},
+           "dup=7 drop=0 speed=7.67x elapsed=0:00:10.87    \n"},
       {"machine-readable progress and words ending in time= stay",
        "out_time=00:00:01.000000\nruntime=00:00:01.00 uptime=1:02:03\n",
        "out_time=00:00:01.000000\nruntime=00:00:01.00 uptime=1:02:03\n"},
