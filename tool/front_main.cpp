@@ -32,17 +32,15 @@ class RelaySink : public front::TextSink {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args = front::CommandArguments(argc, argv);
-  const std::optional<std::string> ffmpeg = front::FindTranscoder(
-      front::OwnFolder(), front::PathVariable(), front::kPlatformSearch, front::IsProgram);
+  const std::optional<std::string> ffmpeg =
+      front::FindTranscoder(front::OwnFolder(), front::PathVariable(), front::kPlatformSearch, front::IsProgram);
   if (!ffmpeg) {
-    front::WriteMessage(std::string("Flickwright.dll: FFmpeg was not found. Put ") +
-                        front::kPlatformSearch.fileName +
+    front::WriteMessage(std::string("Flickwright.dll: FFmpeg was not found. Put ") + front::kPlatformSearch.fileName +
                         " beside Flickwright.dll or in a folder on PATH.\n");
     return kNotFound;
   }
   RelaySink sink;
-  const std::optional<int> code =
-      front::RunTranscoder(*ffmpeg, front::TranscoderArguments(args), sink);
+  const std::optional<int> code = front::RunTranscoder(*ffmpeg, front::TranscoderArguments(args), sink);
   sink.End();
   if (!code) {
     front::WriteMessage("Flickwright.dll: FFmpeg could not be started: " + *ffmpeg + "\n");

@@ -10,12 +10,9 @@ namespace {
 // Options that take no value. Every other option is read as taking one, so
 // that a value (a file name above all) is never mistaken for an option.
 constexpr std::array<std::string_view, 12> kFlags = {
-    "-y", "-n", "-nostdin", "-stdin", "-hide_banner", "-stats", "-nostats",
-    "-vn", "-an", "-sn", "-dn", "-shortest"};
+    "-y", "-n", "-nostdin", "-stdin", "-hide_banner", "-stats", "-nostats", "-vn", "-an", "-sn", "-dn", "-shortest"};
 
-bool IsFlag(std::string_view option) {
-  return std::find(kFlags.begin(), kFlags.end(), option) != kFlags.end();
-}
+bool IsFlag(std::string_view option) { return std::find(kFlags.begin(), kFlags.end(), option) != kFlags.end(); }
 
 bool IsAudioCodecOption(std::string_view option) {
   return option == "-acodec" || option == "-c:a" || option == "-codec:a";

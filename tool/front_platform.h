@@ -45,8 +45,7 @@ inline constexpr int kIdleMilliseconds = 500;
 // one pipe and its standard input empty, and hands its text to `sink` until
 // the pipe ends. FFmpeg is tied to the front: it ends when the front is ended
 // by force. Gives FFmpeg's exit code, or nothing when it could not be started.
-std::optional<int> RunTranscoder(const std::string& program, const std::vector<std::string>& args,
-                                 TextSink& sink);
+std::optional<int> RunTranscoder(const std::string& program, const std::vector<std::string>& args, TextSink& sink);
 
 // Writes FFmpeg's (UTF-8) text to the front's standard output at once, in the
 // encoding the platform's console reads. FinishOutput writes what a split

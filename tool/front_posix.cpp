@@ -104,8 +104,7 @@ bool IsProgram(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
-std::optional<int> RunTranscoder(const std::string& program, const std::vector<std::string>& args,
-                                 TextSink& sink) {
+std::optional<int> RunTranscoder(const std::string& program, const std::vector<std::string>& args, TextSink& sink) {
   Fd readEnd, writeEnd, errorRead, errorWrite;
   if (!MakePipe(readEnd, writeEnd) || !MakePipe(errorRead, errorWrite)) return std::nullopt;
   Fd nullInput(open("/dev/null", O_RDONLY | O_CLOEXEC));
@@ -129,8 +128,7 @@ std::optional<int> RunTranscoder(const std::string& program, const std::vector<s
 #endif
     // The front may have died before the line above took effect.
     if (getppid() != parent) _exit(127);
-    if (dup2(nullInput.Get(), 0) < 0 || dup2(writeEnd.Get(), 1) < 0 ||
-        dup2(writeEnd.Get(), 2) < 0) {
+    if (dup2(nullInput.Get(), 0) < 0 || dup2(writeEnd.Get(), 1) < 0 || dup2(writeEnd.Get(), 2) < 0) {
       _exit(127);
     }
     execv(program.c_str(), argv.data());

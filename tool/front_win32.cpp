@@ -54,19 +54,16 @@ std::wstring Widen(std::string_view s, UINT codePage = CP_UTF8) {
 
 std::string Narrow(std::wstring_view s, UINT codePage = CP_UTF8) {
   if (s.empty()) return {};
-  const int n = WideCharToMultiByte(codePage, 0, s.data(), static_cast<int>(s.size()), nullptr, 0,
-                                    nullptr, nullptr);
+  const int n = WideCharToMultiByte(codePage, 0, s.data(), static_cast<int>(s.size()), nullptr, 0, nullptr, nullptr);
   std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(codePage, 0, s.data(), static_cast<int>(s.size()), out.data(), n, nullptr,
-                      nullptr);
+  WideCharToMultiByte(codePage, 0, s.data(), static_cast<int>(s.size()), out.data(), n, nullptr, nullptr);
   return out;
 }
 
 void WriteAll(HANDLE h, std::string_view bytes) {
   while (!bytes.empty()) {
     DWORD written = 0;
-    if (!WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
-        written == 0) {
+    if (!WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) || written == 0) {
       return;  // nobody reads any more
     }
     bytes.remove_prefix(written);
@@ -112,14 +109,13 @@ bool IsProgram(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-std::optional<int> RunTranscoder(const std::string& program, const std::vector<std::string>& args,
-                                 TextSink& sink) {
+std::optional<int> RunTranscoder(const std::string& program, const std::vector<std::string>& args, TextSink& sink) {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   Handle readEnd, writeEnd;
   if (!CreatePipe(readEnd.Out(), writeEnd.Out(), &inherit, 0)) return std::nullopt;
   SetHandleInformation(readEnd.Get(), HANDLE_FLAG_INHERIT, 0);
-  Handle nullInput(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                               OPEN_EXISTING, 0, nullptr));
+  Handle nullInput(
+      CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr));
   if (!nullInput) return std::nullopt;
 
   // Closing the job's last handle ends every process in it: the front holds
@@ -146,8 +142,8 @@ std::optional<int> RunTranscoder(const std::string& program, const std::vector<s
   PROCESS_INFORMATION info{};
   // Suspended until it is in the job, so that nothing it starts escapes.
   if (!CreateProcessW(applicationName.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                      CREATE_SUSPENDED | CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT, nullptr,
-                      nullptr, &startup, &info)) {
+                      CREATE_SUSPENDED | CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT, nullptr, nullptr, &startup,
+                      &info)) {
     return std::nullopt;
   }
   Handle process(info.hProcess);
@@ -208,8 +204,6 @@ void FinishOutput() {
   WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), oem);
 }
 
-void WriteMessage(std::string_view utf8) {
-  WriteAll(GetStdHandle(STD_ERROR_HANDLE), Narrow(Widen(utf8), CP_OEMCP));
-}
+void WriteMessage(std::string_view utf8) { WriteAll(GetStdHandle(STD_ERROR_HANDLE), Narrow(Widen(utf8), CP_OEMCP)); }
 
 }  // namespace front

@@ -10,15 +10,11 @@ constexpr std::string_view kMarker = "time=";
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Characters a progress time is written with, "N/A" included.
-bool IsTimeChar(char c) {
-  return IsDigit(c) || c == ':' || c == '.' || c == '-' || c == 'N' || c == '/' || c == 'A';
-}
+bool IsTimeChar(char c) { return IsDigit(c) || c == ':' || c == '.' || c == '-' || c == 'N' || c == '/' || c == 'A'; }
 
 // "time=" is a report's own field only when it begins a word: FFmpeg's
 // machine-readable form writes "out_time=", which is left alone.
-bool IsWordChar(char c) {
-  return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
+bool IsWordChar(char c) { return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 
 // Reads a run of decimal digits into `value`; false when empty or too long.
 bool ReadNumber(std::string_view s, uint64_t& value) {

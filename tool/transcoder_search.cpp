@@ -14,8 +14,7 @@ std::string InFolder(std::string folder, const SearchRules& rules) {
 
 }  // namespace
 
-std::optional<std::string> FindTranscoder(const std::string& ownFolder,
-                                          const std::string& pathVariable,
+std::optional<std::string> FindTranscoder(const std::string& ownFolder, const std::string& pathVariable,
                                           const SearchRules& rules,
                                           const std::function<bool(const std::string&)>& isProgram) {
   std::vector<std::string> folders;

@@ -20,8 +20,7 @@ inline constexpr SearchRules kWindowsSearch{';', '\\', "ffmpeg.exe"};
 // The first candidate `isProgram` accepts, or nothing. `ownFolder` may be
 // empty (unknown). Empty PATH entries are skipped: they would mean the
 // current folder, which is not a place the front looks.
-std::optional<std::string> FindTranscoder(const std::string& ownFolder,
-                                          const std::string& pathVariable,
+std::optional<std::string> FindTranscoder(const std::string& ownFolder, const std::string& pathVariable,
                                           const SearchRules& rules,
                                           const std::function<bool(const std::string&)>& isProgram);
 

@@ -5,8 +5,7 @@ namespace front {
 size_t CompleteUtf8Length(std::string_view s) {
   // Walk back over at most three continuation bytes to the lead byte.
   size_t back = 0;
-  while (back < 3 && back < s.size() &&
-         (static_cast<unsigned char>(s[s.size() - 1 - back]) & 0xC0) == 0x80) {
+  while (back < 3 && back < s.size() && (static_cast<unsigned char>(s[s.size() - 1 - back]) & 0xC0) == 0x80) {
     ++back;
   }
   if (back == s.size()) return s.size();

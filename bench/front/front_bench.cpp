@@ -62,8 +62,8 @@ double TimeJob(const fs::path& appDir, const fs::path& outDir, const fs::path& s
   std::unique_ptr<tk::TFileSystem> files = tk::MakeNativeFileSystem();
   std::unique_ptr<TTranscoderLauncher> launcher = MakeNativeLauncher();
   TFlickwrightForm form(w.Controls(), TFormServices{w.Application, *files, w.FolderBrowser, *launcher},
-                        TFormSettings{(appDir / "flickwright").u16string(), u"https://x.example/",
-                                      kPosixPaths, build_settings::kToolIdentity, kInvariantFormat});
+                        TFormSettings{(appDir / "flickwright").u16string(), u"https://x.example/", kPosixPaths,
+                                      build_settings::kToolIdentity, kInvariantFormat});
   headless::Dispatch(w.Application, [&] { form.FormCreate(); });
   w.SourceEdit.text = source.u16string();
   w.FormatRadioGroup.index = index;
@@ -78,8 +78,7 @@ double TimeJob(const fs::path& appDir, const fs::path& outDir, const fs::path& s
   }
   const double s = Seconds(Clock::now() - start);
   headless::Dispatch(w.Application, [&] { form.FormDestroy(); });
-  if (w.Application.messages.size() != 1 ||
-      w.Application.messages[0].caption != u"INFORMATION") {
+  if (w.Application.messages.size() != 1 || w.Application.messages[0].caption != u"INFORMATION") {
     std::fprintf(stderr, "job for format %d did not succeed\n", index);
     std::exit(1);
   }
@@ -106,8 +105,7 @@ int main(int argc, char** argv) {
     } else if (!std::strcmp(argv[i], "--no-job")) {
       job = false;
     } else {
-      std::fprintf(stderr, "usage: %s [--clip file.mov] [--runs N] [--formats 0,1,...] [--no-job]\n",
-                   argv[0]);
+      std::fprintf(stderr, "usage: %s [--clip file.mov] [--runs N] [--formats 0,1,...] [--no-job]\n", argv[0]);
       return 2;
     }
   }
@@ -121,25 +119,44 @@ int main(int argc, char** argv) {
   const fs::path clip = clipArg.empty() ? dir / "clip 720p.mov" : fs::path(clipArg);
   if (clipArg.empty()) {
     std::printf("making a 20 s 1280x720 29.97 fps clip (H.264 + AAC stereo)...\n");
-    TimeRun({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-             "testsrc2=size=1280x720:rate=30000/1001:duration=20", "-f", "lavfi", "-i",
-             "sine=frequency=440:sample_rate=48000:duration=20", "-ac", "2", "-c:v", "libx264",
-             "-preset", "veryfast", "-pix_fmt", "yuv420p", "-c:a", "aac", clip.string()});
+    TimeRun({"ffmpeg",
+             "-nostdin",
+             "-loglevel",
+             "error",
+             "-y",
+             "-f",
+             "lavfi",
+             "-i",
+             "testsrc2=size=1280x720:rate=30000/1001:duration=20",
+             "-f",
+             "lavfi",
+             "-i",
+             "sine=frequency=440:sample_rate=48000:duration=20",
+             "-ac",
+             "2",
+             "-c:v",
+             "libx264",
+             "-preset",
+             "veryfast",
+             "-pix_fmt",
+             "yuv420p",
+             "-c:a",
+             "aac",
+             clip.string()});
   }
 
   const std::u16string front16 = Utf8ToUtf16(kFront);
-  const RunResult probe =
-      RunProgram(Utf8Args(BuildCommandLine(front16, clip.u16string(), u"", jpProbe, 0, u"")));
+  const RunResult probe = RunProgram(Utf8Args(BuildCommandLine(front16, clip.u16string(), u"", jpProbe, 0, u"")));
   const std::u16string bitrate = ParseBitrate(Utf8ToUtf16(probe.output));
   std::printf("source bitrate %s kb/s, %d run(s) each, figures are the best of the runs\n\n",
               Utf16ToUtf8(bitrate).c_str(), runs);
-  std::printf("wall: elapsed seconds; cpu: user + system seconds of FFmpeg (and of the front\n"
-              "around it); job: ConvertButtonClick until the timer stops, probe included\n\n");
-  std::printf("%-11s %8s %8s %7s %8s %8s %8s %8s %7s\n", "format", "direct", "front", "ratio",
-              "job", "job/dir", "cpu dir", "cpu frnt", "cpu +");
+  std::printf(
+      "wall: elapsed seconds; cpu: user + system seconds of FFmpeg (and of the front\n"
+      "around it); job: ConvertButtonClick until the timer stops, probe included\n\n");
+  std::printf("%-11s %8s %8s %7s %8s %8s %8s %8s %7s\n", "format", "direct", "front", "ratio", "job", "job/dir",
+              "cpu dir", "cpu frnt", "cpu +");
 
-  const char* names[] = {"MPEG4", "DivX", "DVD (NTSC)", "DVD (PAL)", "VCD (NTSC)", "VCD (PAL)",
-                         "Xvid", "Song PSP"};
+  const char* names[] = {"MPEG4", "DivX", "DVD (NTSC)", "DVD (PAL)", "VCD (NTSC)", "VCD (PAL)", "Xvid", "Song PSP"};
   for (int index : formats) {
     const fs::path out = dir / ("bench" + Utf16ToUtf8(OutputSuffix(index)));
     const TCommandLine command =
@@ -147,8 +164,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> viaFront = Utf8Args(command);
     // The same FFmpeg command the front runs, started directly.
     std::vector<std::string> direct = {"ffmpeg"};
-    const std::vector<std::string> mapped = front::TranscoderArguments(
-        std::vector<std::string>(viaFront.begin() + 1, viaFront.end()));
+    const std::vector<std::string> mapped =
+        front::TranscoderArguments(std::vector<std::string>(viaFront.begin() + 1, viaFront.end()));
     direct.insert(direct.end(), mapped.begin(), mapped.end());
 
     Timing direct_, front_;
@@ -166,9 +183,8 @@ int main(int argc, char** argv) {
       std::snprintf(jobText[0], sizeof jobText[0], "%.2f", jobBest);
       std::snprintf(jobText[1], sizeof jobText[1], "%.3f", jobBest / direct_.wall);
     }
-    std::printf("%-11s %8.2f %8.2f %7.3f %8s %8s %8.2f %8.2f %7.3f\n", names[index], direct_.wall,
-                front_.wall, front_.wall / direct_.wall, jobText[0], jobText[1], direct_.cpu,
-                front_.cpu, front_.cpu - direct_.cpu);
+    std::printf("%-11s %8.2f %8.2f %7.3f %8s %8s %8.2f %8.2f %7.3f\n", names[index], direct_.wall, front_.wall,
+                front_.wall / direct_.wall, jobText[0], jobText[1], direct_.cpu, front_.cpu, front_.cpu - direct_.cpu);
     std::fflush(stdout);
   }
   return 0;

@@ -23,7 +23,7 @@ namespace {
 const std::string kFront = FW_FRONT_PATH;
 
 struct Clip {
-  std::string name;  // UTF-8
+  std::string name;               // UTF-8
   std::vector<std::string> make;  // ffmpeg's options that write it
   int width, height;
   int channels;  // 0: no sound
@@ -35,16 +35,22 @@ const std::vector<Clip>& Clips() {
       {"odd size 29.97 fps \xC3\xA9t\xC3\xA9 \xD0\xBA\xD0\xB8\xD0\xBD\xD0\xBE.mov",
        {"-f", "lavfi", "-i", "testsrc=size=321x241:rate=30000/1001:duration=2", "-f", "lavfi", "-i",
         "sine=frequency=440:sample_rate=44100:duration=2", "-ac", "2", "-c:v", "mpeg4", "-c:a", "aac"},
-       321, 241, 2},
+       321,
+       241,
+       2},
       {"silent.mov",
-       {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=2", "-c:v", "libx264",
-        "-preset", "ultrafast", "-pix_fmt", "yuv420p"},
-       320, 240, 0},
+       {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=2", "-c:v", "libx264", "-preset", "ultrafast",
+        "-pix_fmt", "yuv420p"},
+       320,
+       240,
+       0},
       {"mono sound.mov",
        {"-f", "lavfi", "-i", "testsrc=size=176x144:rate=24:duration=2", "-f", "lavfi", "-i",
-        "sine=frequency=300:sample_rate=22050:duration=2", "-c:v", "libx264", "-preset", "ultrafast",
-        "-pix_fmt", "yuv420p", "-c:a", "aac", "-ac", "1"},
-       176, 144, 1},
+        "sine=frequency=300:sample_rate=22050:duration=2", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
+        "yuv420p", "-c:a", "aac", "-ac", "1"},
+       176,
+       144,
+       1},
   };
   return clips;
 }
@@ -99,8 +105,7 @@ std::vector<std::string> Reports(const std::string& text) {
 TEST_F(FrontWithFfmpeg, ProbeReportsDurationAndBitrateTheProgramReads) {
   for (const Clip& clip : Clips()) {
     const std::u16string source = ClipPath(clip).u16string();
-    const TCommandLine probe =
-        BuildCommandLine(Utf8ToUtf16(kFront), source, u"", jpProbe, 0, u"");
+    const TCommandLine probe = BuildCommandLine(Utf8ToUtf16(kFront), source, u"", jpProbe, 0, u"");
     const RunResult r = RunCommand(probe);
     SCOPED_TRACE(clip.name + "\n" + r.output);
     EXPECT_NE(r.output.find("Duration: 00:00:02."), std::string::npos);
@@ -113,21 +118,18 @@ TEST_F(FrontWithFfmpeg, ProbeReportsDurationAndBitrateTheProgramReads) {
   }
 }
 
-
 TEST_F(FrontWithFfmpeg, EveryFormatGivesTheFileItNamesAndReportsProgressInSeconds) {
   for (const Clip& clip : Clips()) {
     const std::u16string source = ClipPath(clip).u16string();
-    const RunResult probe =
-        RunCommand(BuildCommandLine(Utf8ToUtf16(kFront), source, u"", jpProbe, 0, u""));
+    const RunResult probe = RunCommand(BuildCommandLine(Utf8ToUtf16(kFront), source, u"", jpProbe, 0, u""));
     const std::u16string bitrate = ParseBitrate(Utf8ToUtf16(probe.output));
     for (const Expected& e : kFormats) {
-      const fs::path out =
-          *dir_ / (ClipPath(clip).stem().u8string() + Utf16ToUtf8(OutputSuffix(e.index)));
-      const TCommandLine command = BuildCommandLine(Utf8ToUtf16(kFront), source, out.u16string(),
-                                                    jpConvert, e.index, bitrate);
+      const fs::path out = *dir_ / (ClipPath(clip).stem().u8string() + Utf16ToUtf8(OutputSuffix(e.index)));
+      const TCommandLine command =
+          BuildCommandLine(Utf8ToUtf16(kFront), source, out.u16string(), jpConvert, e.index, bitrate);
       const RunResult r = RunCommand(command);
-      SCOPED_TRACE(clip.name + ", format " + std::to_string(e.index) + "\n" +
-                   Utf16ToUtf8(command.text) + "\n" + r.output);
+      SCOPED_TRACE(clip.name + ", format " + std::to_string(e.index) + "\n" + Utf16ToUtf8(command.text) + "\n" +
+                   r.output);
       if (e.index == 7 && clip.channels == 0) {
         // FFmpeg's PSP muxer wants a sound track; without one the job fails
         // with FFmpeg's reason, and the program reports the failure.
@@ -181,11 +183,11 @@ TEST_F(FrontWithFfmpeg, ALongerConversionReportsRisingPositionsOnTheWay) {
   // every half second.
   const fs::path source = *dir_ / "four seconds.mov";
   ASSERT_EQ(RunProgram({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                 "testsrc=size=160x120:rate=25:duration=4", "-c:v", "mpeg4", source.string()})
+                        "testsrc=size=160x120:rate=25:duration=4", "-c:v", "mpeg4", source.string()})
                 .exitCode,
             0);
   const RunResult r = RunProgram({kFront, "-re", "-i", source.string(), "-y", "-target", "pal-vcd",
-                           (*dir_ / "four seconds.vcd(pal).vob").string()});
+                                  (*dir_ / "four seconds.vcd(pal).vob").string()});
   ASSERT_EQ(r.exitCode, 0) << r.output;
   std::vector<int32_t> positions;
   for (const std::string& report : Reports(r.output)) {
@@ -203,11 +205,10 @@ TEST_F(FrontWithFfmpeg, ALongerConversionReportsRisingPositionsOnTheWay) {
 TEST_F(FrontWithFfmpeg, PassesFfmpegsExitCodeAndItsErrors) {
   const fs::path notVideo = *dir_ / "not a movie.mov";
   std::ofstream(notVideo) << "This is a text file, not a movie.\n";
-  const RunResult r = RunProgram({kFront, "-i", notVideo.string(), "-y", "-target", "pal-vcd",
-                           (*dir_ / "not a movie.vcd(pal).vob").string()});
+  const RunResult r = RunProgram(
+      {kFront, "-i", notVideo.string(), "-y", "-target", "pal-vcd", (*dir_ / "not a movie.vcd(pal).vob").string()});
   EXPECT_NE(r.exitCode, 0);
-  EXPECT_NE(r.output.find("Invalid data found when processing input"), std::string::npos)
-      << r.output;
+  EXPECT_NE(r.output.find("Invalid data found when processing input"), std::string::npos) << r.output;
   EXPECT_FALSE(fs::exists(*dir_ / "not a movie.vcd(pal).vob"));
 }
 
@@ -220,8 +221,8 @@ TEST_F(FrontWithFfmpeg, FfmpegEndsWhenTheFrontIsKilled) {
     const fs::path out = *dir_ / "killed.vob";
     // -re: the clip is read at its own pace, over and over, so the
     // conversion runs until it is ended.
-    Running front({kFront, "-re", "-stream_loop", "-1", "-i", source.string(), "-y", "-target",
-                   "ntsc-dvd", out.string()});
+    Running front(
+        {kFront, "-re", "-stream_loop", "-1", "-i", source.string(), "-y", "-target", "ntsc-dvd", out.string()});
     ASSERT_TRUE(WaitUntil([&] {
       front.Pump();
       return front.Output().find("time=") != std::string::npos;
@@ -271,8 +272,8 @@ TEST(FrontSearch, PrefersTheFfmpegBesideItAndRelaysItsTextAndCode) {
                           "printf '2.50 bitrate=N/A elapsed=0:00:00.50\\r' >&2\n"
                           "exit 3\n";
   fs::permissions(stand, fs::perms::owner_all);
-  const RunResult r = RunProgram({front.string(), "-i", "/a b/c.mov", "-y", "-b", "800k", "-acodec",
-                           "libfaac", "/o/c.mp4"});
+  const RunResult r =
+      RunProgram({front.string(), "-i", "/a b/c.mov", "-y", "-b", "800k", "-acodec", "libfaac", "/o/c.mp4"});
   EXPECT_EQ(r.exitCode, 3);
   EXPECT_EQ(r.output,
             "[-hide_banner][-nostdin][-i][/a b/c.mov][-y][-b:v][800k][-acodec][aac][/o/c.mp4]\n"

@@ -25,11 +25,10 @@ class FrontJob : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     clips_ = new TempDir();
-    const RunResult made = RunProgram(
-        {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-         "testsrc=size=321x241:rate=30000/1001:duration=2", "-f", "lavfi", "-i",
-         "sine=frequency=440:sample_rate=44100:duration=2", "-c:v", "mpeg4", "-c:a", "aac",
-         (*clips_ / kClipName).string()});
+    const RunResult made = RunProgram({"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi",
+                                       "-i", "testsrc=size=321x241:rate=30000/1001:duration=2", "-f", "lavfi", "-i",
+                                       "sine=frequency=440:sample_rate=44100:duration=2", "-c:v", "mpeg4", "-c:a",
+                                       "aac", (*clips_ / kClipName).string()});
     ASSERT_EQ(made.exitCode, 0) << made.output;
   }
   static void TearDownTestSuite() {
@@ -43,11 +42,9 @@ class FrontJob : public ::testing::Test {
     fs::copy_file(kFront, appDir / "Flickwright.dll");
     form = std::make_unique<TFlickwrightForm>(
         w.Controls(), TFormServices{w.Application, *files, w.FolderBrowser, *launcher},
-        TFormSettings{(appDir / "flickwright").u16string(), u"https://www.flickwright.example/",
-                      kPosixPaths, build_settings::kToolIdentity, kInvariantFormat});
-    w.Application.onMessage = [this](const headless::Message&) {
-      barAtMessage = w.ProgressBar.position;
-    };
+        TFormSettings{(appDir / "flickwright").u16string(), u"https://www.flickwright.example/", kPosixPaths,
+                      build_settings::kToolIdentity, kInvariantFormat});
+    w.Application.onMessage = [this](const headless::Message&) { barAtMessage = w.ProgressBar.position; };
     headless::Dispatch(w.Application, [&] { form->FormCreate(); });
   }
 
@@ -97,8 +94,7 @@ TEST_F(FrontJob, EveryFormatEndsInSuccessAndAValidFile) {
   for (const Expected& e : kFormats) {
     SCOPED_TRACE("format " + std::to_string(e.index));
     ASSERT_TRUE(RunJob(source, e.index));
-    const fs::path out =
-        outDir / (source.stem().u8string() + Utf16ToUtf8(OutputSuffix(e.index)));
+    const fs::path out = outDir / (source.stem().u8string() + Utf16ToUtf8(OutputSuffix(e.index)));
     ASSERT_EQ(w.Application.messages.size(), 1u);
     EXPECT_EQ(w.Application.messages[0].text, u"Success saving as \"" + out.u16string() + u"\".");
     EXPECT_EQ(w.Application.messages[0].caption, u"INFORMATION");

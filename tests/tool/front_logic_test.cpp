@@ -30,23 +30,23 @@ TEST(TranscoderArguments, MapsOnlyWhatTodaysFfmpegLacks) {
   const Case cases[] = {
       {"probe", {"-i", "/m/a b.mov"}, {"-i", "/m/a b.mov"}},
       {"MPEG4",
-       {"-i", "s.mov", "-y", "-vcodec", "mpeg4", "-b", "800k", "-acodec", "libfaac", "-ab", "128000",
-        "-ar", "48000", "-ac", "2", "o.mp4"},
-       {"-i", "s.mov", "-y", "-vcodec", "mpeg4", "-b:v", "800k", "-acodec", "aac", "-ab", "128000",
-        "-ar", "48000", "-ac", "2", "o.mp4"}},
+       {"-i", "s.mov", "-y", "-vcodec", "mpeg4", "-b", "800k", "-acodec", "libfaac", "-ab", "128000", "-ar", "48000",
+        "-ac", "2", "o.mp4"},
+       {"-i", "s.mov", "-y", "-vcodec", "mpeg4", "-b:v", "800k", "-acodec", "aac", "-ab", "128000", "-ar", "48000",
+        "-ac", "2", "o.mp4"}},
       {"DivX keeps libmp3lame and the tag",
-       {"-i", "s.mov", "-y", "-vtag", "DIVX", "-f", "avi", "-vcodec", "mpeg4", "-b", "1500k",
-        "-acodec", "libmp3lame", "-ab", "128000", "-ar", "48000", "-ac", "2", "o.divx"},
-       {"-i", "s.mov", "-y", "-vtag", "DIVX", "-f", "avi", "-vcodec", "mpeg4", "-b:v", "1500k",
-        "-acodec", "libmp3lame", "-ab", "128000", "-ar", "48000", "-ac", "2", "o.divx"}},
+       {"-i",    "s.mov",   "-y",         "-vtag", "DIVX",   "-f",  "avi",   "-vcodec", "mpeg4", "-b",
+        "1500k", "-acodec", "libmp3lame", "-ab",   "128000", "-ar", "48000", "-ac",     "2",     "o.divx"},
+       {"-i",    "s.mov",   "-y",         "-vtag", "DIVX",   "-f",  "avi",   "-vcodec", "mpeg4", "-b:v",
+        "1500k", "-acodec", "libmp3lame", "-ab",   "128000", "-ar", "48000", "-ac",     "2",     "o.divx"}},
       {"DVD target untouched",
        {"-i", "s.mov", "-y", "-target", "pal-dvd", "o.dvd(pal).vob"},
        {"-i", "s.mov", "-y", "-target", "pal-dvd", "o.dvd(pal).vob"}},
       {"PSP",
-       {"-i", "s.mov", "-y", "-f", "psp", "-vcodec", "mpeg4", "-b", "800k", "-acodec", "libfaac",
-        "-ar", "44100", "-ab", "56k", "-ac", "2", "-s", "480x272", "o.psp.mp4"},
-       {"-i", "s.mov", "-y", "-f", "psp", "-vcodec", "mpeg4", "-b:v", "800k", "-acodec", "aac",
-        "-ar", "44100", "-ab", "56k", "-ac", "2", "-s", "480x272", "o.psp.mp4"}},
+       {"-i",      "s.mov", "-y",    "-f",  "psp", "-vcodec", "mpeg4", "-b", "800k",    "-acodec",
+        "libfaac", "-ar",   "44100", "-ab", "56k", "-ac",     "2",     "-s", "480x272", "o.psp.mp4"},
+       {"-i",  "s.mov", "-y",    "-f",  "psp", "-vcodec", "mpeg4", "-b:v", "800k",    "-acodec",
+        "aac", "-ar",   "44100", "-ab", "56k", "-ac",     "2",     "-s",   "480x272", "o.psp.mp4"}},
       // Values are never read as options: file names that look like the
       // mapped words stay as they are.
       {"file names like option words",
@@ -68,15 +68,14 @@ TEST(TranscoderArguments, MapsOnlyWhatTodaysFfmpegLacks) {
 
 TEST(ClockToSeconds, ReadsEveryFormFfmpegWrites) {
   const std::pair<const char*, const char*> cases[] = {
-      {"00:01:02.50", "62.50"},     {"00:00:41.60", "41.60"},  {"01:02:03.04", "3723.04"},
-      {"-00:00:00.02", "-0.02"},    {"00:00:00.00", "0.00"},   {"00:00:10", "10"},
-      {"100:00:00.00", "360000.00"}, {"00:00:02.020", "2.020"},
+      {"00:01:02.50", "62.50"}, {"00:00:41.60", "41.60"}, {"01:02:03.04", "3723.04"},    {"-00:00:00.02", "-0.02"},
+      {"00:00:00.00", "0.00"},  {"00:00:10", "10"},       {"100:00:00.00", "360000.00"}, {"00:00:02.020", "2.020"},
   };
   for (const auto& [clock, seconds] : cases) {
     EXPECT_EQ(ClockToSeconds(clock).value_or("(none)"), seconds) << clock;
   }
-  for (const char* bad : {"N/A", "", "41.60", "00:60:00.00", "00:00:60.00", "00:00:01.",
-                          "00::01.00", "0:0:0:0", "00:00:01.2.3", "-", "1234567890123:00:00"}) {
+  for (const char* bad : {"N/A", "", "41.60", "00:60:00.00", "00:00:60.00", "00:00:01.", "00::01.00", "0:0:0:0",
+                          "00:00:01.2.3", "-", "1234567890123:00:00"}) {
     EXPECT_FALSE(ClockToSeconds(bad).has_value()) << bad;
   }
 }
@@ -99,58 +98,52 @@ std::vector<Generation> Generations() {
       "1370 kb/s, 29.97 fps\n";
   return {
       {"FFmpeg 5",
-       probe +
-           "frame=    1 fps=0.0 q=0.0 size=       0kB time=-00:00:00.02 bitrate=N/A speed=N/A    \r"
-           "frame=  250 fps= 50 q=2.0 size=    1024kB time=00:00:41.60 bitrate= 201.6kbits/s "
-           "speed=8.31x    \r"
-           "frame= 2500 fps= 49 q=2.0 Lsize=    9999kB time=00:01:23.40 bitrate= 982.1kbits/s "
-           "speed=1.64x    \n"
-           "video:9000kB audio:960kB subtitle:0kB other streams:0kB global headers:0kB muxing "
-           "overhead: 0.390625%\n",
-       probe +
-           "frame=    1 fps=0.0 q=0.0 size=       0kB time=-0.02 bitrate=N/A speed=N/A    \r"
-           "frame=  250 fps= 50 q=2.0 size=    1024kB time=41.60 bitrate= 201.6kbits/s "
-           "speed=8.31x    \r"
-           "frame= 2500 fps= 49 q=2.0 Lsize=    9999kB time=83.40 bitrate= 982.1kbits/s "
-           "speed=1.64x    \n"
-           "video:9000kB audio:960kB subtitle:0kB other streams:0kB global headers:0kB muxing "
-           "overhead: 0.390625%\n"},
+       probe + "frame=    1 fps=0.0 q=0.0 size=       0kB time=-00:00:00.02 bitrate=N/A speed=N/A    \r"
+               "frame=  250 fps= 50 q=2.0 size=    1024kB time=00:00:41.60 bitrate= 201.6kbits/s "
+               "speed=8.31x    \r"
+               "frame= 2500 fps= 49 q=2.0 Lsize=    9999kB time=00:01:23.40 bitrate= 982.1kbits/s "
+               "speed=1.64x    \n"
+               "video:9000kB audio:960kB subtitle:0kB other streams:0kB global headers:0kB muxing "
+               "overhead: 0.390625%\n",
+       probe + "frame=    1 fps=0.0 q=0.0 size=       0kB time=-0.02 bitrate=N/A speed=N/A    \r"
+               "frame=  250 fps= 50 q=2.0 size=    1024kB time=41.60 bitrate= 201.6kbits/s "
+               "speed=8.31x    \r"
+               "frame= 2500 fps= 49 q=2.0 Lsize=    9999kB time=83.40 bitrate= 982.1kbits/s "
+               "speed=1.64x    \n"
+               "video:9000kB audio:960kB subtitle:0kB other streams:0kB global headers:0kB muxing "
+               "overhead: 0.390625%\n"},
       {"FFmpeg 6",
-       probe +
-           "frame=    0 fps=0.0 q=0.0 size=       0kB time=N/A bitrate=N/A speed=N/A    \r"
-           "frame=  120 fps=0.0 q=2.0 size=     512kB time=00:00:04.00 bitrate=1048.6kbits/s "
-           "dup=0 drop=8 speed=7.99x    \r"
-           "[out#0/mp4 @ 0x55d0c8e3c600] video:512kB audio:64kB subtitle:0kB other streams:0kB "
-           "global headers:0kB muxing overhead: 0.5%\n"
-           "frame= 2500 fps=119 q=-1.0 Lsize=   10240kB time=00:01:23.43 bitrate=1005.4kbits/s "
-           "speed=3.97x    \n",
-       probe +
-           "frame=    0 fps=0.0 q=0.0 size=       0kB time=N/A bitrate=N/A speed=N/A    \r"
-           "frame=  120 fps=0.0 q=2.0 size=     512kB time=4.00 bitrate=1048.6kbits/s "
-           "dup=0 drop=8 speed=7.99x    \r"
-           "[out#0/mp4 @ 0x55d0c8e3c600] video:512kB audio:64kB subtitle:0kB other streams:0kB "
-           "global headers:0kB muxing overhead: 0.5%\n"
-           "frame= 2500 fps=119 q=-1.0 Lsize=   10240kB time=83.43 bitrate=1005.4kbits/s "
-           "speed=3.97x    \n"},
+       probe + "frame=    0 fps=0.0 q=0.0 size=       0kB time=N/A bitrate=N/A speed=N/A    \r"
+               "frame=  120 fps=0.0 q=2.0 size=     512kB time=00:00:04.00 bitrate=1048.6kbits/s "
+               "dup=0 drop=8 speed=7.99x    \r"
+               "[out#0/mp4 @ 0x55d0c8e3c600] video:512kB audio:64kB subtitle:0kB other streams:0kB "
+               "global headers:0kB muxing overhead: 0.5%\n"
+               "frame= 2500 fps=119 q=-1.0 Lsize=   10240kB time=00:01:23.43 bitrate=1005.4kbits/s "
+               "speed=3.97x    \n",
+       probe + "frame=    0 fps=0.0 q=0.0 size=       0kB time=N/A bitrate=N/A speed=N/A    \r"
+               "frame=  120 fps=0.0 q=2.0 size=     512kB time=4.00 bitrate=1048.6kbits/s "
+               "dup=0 drop=8 speed=7.99x    \r"
+               "[out#0/mp4 @ 0x55d0c8e3c600] video:512kB audio:64kB subtitle:0kB other streams:0kB "
+               "global headers:0kB muxing overhead: 0.5%\n"
+               "frame= 2500 fps=119 q=-1.0 Lsize=   10240kB time=83.43 bitrate=1005.4kbits/s "
+               "speed=3.97x    \n"},
       {"FFmpeg 7",
-       probe +
-           "frame=    0 fps=0.0 q=0.0 size=       0KiB time=N/A bitrate=N/A speed=N/A "
-           "elapsed=0:00:00.50    \r"
-           "frame=  250 fps=0.0 q=2.0 size=    1024KiB time=00:00:10.00 bitrate= 838.9kbits/s "
-           "speed=  20x elapsed=0:00:00.50    \r"
-           "[out#0/mp4 @ 0x5e3894d390c0] video:8214KiB audio:1919KiB subtitle:0KiB other "
-           "streams:0KiB global headers:0KiB muxing overhead: 0.975552%\n"
-           "frame= 2500 fps=230 q=-1.0 Lsize=   10000KiB time=00:01:23.41 bitrate= 982.2kbits/s "
-           "dup=7 drop=0 speed=7.67x elapsed=0:00:10.87    \n",
-       probe +
-           "frame=    0 fps=0.0 q=0.0 size=       0KiB time=N/A bitrate=N/A speed=N/A "
-           "elapsed=0:00:00.50    \r"
-           "frame=  250 fps=0.0 q=2.0 size=    1024KiB time=10.00 bitrate= 838.9kbits/s "
-           "speed=  20x elapsed=0:00:00.50    \r"
-           "[out#0/mp4 @ 0x5e3894d390c0] video:8214KiB audio:1919KiB subtitle:0KiB other "
-           "streams:0KiB global headers:0KiB muxing overhead: 0.975552%\n"
-           "frame= 2500 fps=230 q=-1.0 Lsize=   10000KiB time=83.41 bitrate= 982.2kbits/s "
-           "dup=7 drop=0 speed=7.67x elapsed=0:00:10.87    \n"},
+       probe + "frame=    0 fps=0.0 q=0.0 size=       0KiB time=N/A bitrate=N/A speed=N/A "
+               "elapsed=0:00:00.50    \r"
+               "frame=  250 fps=0.0 q=2.0 size=    1024KiB time=00:00:10.00 bitrate= 838.9kbits/s "
+               "speed=  20x elapsed=0:00:00.50    \r"
+               "[out#0/mp4 @ 0x5e3894d390c0] video:8214KiB audio:1919KiB subtitle:0KiB other "
+               "streams:0KiB global headers:0KiB muxing overhead: 0.975552%\n"
+               "frame= 2500 fps=230 q=-1.0 Lsize=   10000KiB time=00:01:23.41 bitrate= 982.2kbits/s "
+               "dup=7 drop=0 speed=7.67x elapsed=0:00:10.87    \n",
+       probe + "frame=    0 fps=0.0 q=0.0 size=       0KiB time=N/A bitrate=N/A speed=N/A "
+               "elapsed=0:00:00.50    \r"
+               "frame=  250 fps=0.0 q=2.0 size=    1024KiB time=10.00 bitrate= 838.9kbits/s "
+               "speed=  20x elapsed=0:00:00.50    \r"
+               "[out#0/mp4 @ 0x5e3894d390c0] video:8214KiB audio:1919KiB subtitle:0KiB other "
+               "streams:0KiB global headers:0KiB muxing overhead: 0.975552%\n"
+               "frame= 2500 fps=230 q=-1.0 Lsize=   10000KiB time=83.41 bitrate= 982.2kbits/s "
+               "dup=7 drop=0 speed=7.67x elapsed=0:00:10.87    \n"},
       {"machine-readable progress and words ending in time= stay",
        "out_time=00:00:01.000000\nruntime=00:00:01.00 uptime=1:02:03\n",
        "out_time=00:00:01.000000\nruntime=00:00:01.00 uptime=1:02:03\n"},
@@ -219,10 +212,9 @@ TEST(ConsoleRelay, WritesPromptlyAndLetsGoOnIdleAndEnd) {
   relay.Text("1.00 bitrate=1\r");
   relay.Text("frame= 2 time=00:00:02.50");
   relay.End();
-  EXPECT_EQ(writes, (std::vector<std::string>{
-                        "  Duration: 00:00:03.00, start: 0.000000, bitrate: 120 kb/s\n",
-                        "frame= 1 ", "time=00:00:0", "1.00 bitrate=1\r", "frame= 2 ",
-                        "time=00:00:02.50"}));
+  EXPECT_EQ(writes,
+            (std::vector<std::string>{"  Duration: 00:00:03.00, start: 0.000000, bitrate: 120 kb/s\n", "frame= 1 ",
+                                      "time=00:00:0", "1.00 bitrate=1\r", "frame= 2 ", "time=00:00:02.50"}));
 }
 
 // ---------------------------------------------------------------- Windows rules
@@ -230,15 +222,14 @@ TEST(ConsoleRelay, WritesPromptlyAndLetsGoOnIdleAndEnd) {
 TEST(WindowsCommandLine, SplitsTheProgramsLinesIntoItsPieces) {
   // The probe and a conversion line exactly as the program writes them,
   // double space before -acodec included.
-  EXPECT_EQ(SplitWindowsCommandLine(
-                "\"C:\\Program Files\\Flickwright\\Flickwright.dll\" -i \"D:\\Clips\\my clip.mov\""),
-            (Args{"C:\\Program Files\\Flickwright\\Flickwright.dll", "-i", "D:\\Clips\\my clip.mov"}));
+  EXPECT_EQ(
+      SplitWindowsCommandLine("\"C:\\Program Files\\Flickwright\\Flickwright.dll\" -i \"D:\\Clips\\my clip.mov\""),
+      (Args{"C:\\Program Files\\Flickwright\\Flickwright.dll", "-i", "D:\\Clips\\my clip.mov"}));
   EXPECT_EQ(SplitWindowsCommandLine("\"C:\\F\\Flickwright.dll\" -i \"D:\\a b\\c.mov\" -y -vcodec "
                                     "mpeg4 -b 800k  -acodec libfaac -ab 128000 -ar 48000 -ac 2 "
                                     "\"D:\\Out\\c.mp4\""),
-            (Args{"C:\\F\\Flickwright.dll", "-i", "D:\\a b\\c.mov", "-y", "-vcodec", "mpeg4", "-b",
-                  "800k", "-acodec", "libfaac", "-ab", "128000", "-ar", "48000", "-ac", "2",
-                  "D:\\Out\\c.mp4"}));
+            (Args{"C:\\F\\Flickwright.dll", "-i", "D:\\a b\\c.mov", "-y", "-vcodec", "mpeg4", "-b", "800k", "-acodec",
+                  "libfaac", "-ab", "128000", "-ar", "48000", "-ac", "2", "D:\\Out\\c.mp4"}));
 }
 
 TEST(WindowsCommandLine, FollowsTheRuntimesBackslashAndQuoteRules) {
@@ -281,12 +272,10 @@ TEST(FindTranscoder, LooksBesideTheFrontFirstThenPathInOrder) {
     return programs.count(p) > 0;
   };
   programs = {"/opt/fw/ffmpeg", "/usr/bin/ffmpeg"};
-  EXPECT_EQ(FindTranscoder("/opt/fw/", "/usr/local/bin:/usr/bin", kPosixSearch, isProgram),
-            "/opt/fw/ffmpeg");
+  EXPECT_EQ(FindTranscoder("/opt/fw/", "/usr/local/bin:/usr/bin", kPosixSearch, isProgram), "/opt/fw/ffmpeg");
   programs = {"/usr/bin/ffmpeg", "/bin/ffmpeg"};
   asked.clear();
-  EXPECT_EQ(FindTranscoder("/opt/fw/", "/usr/local/bin::/usr/bin/:/bin", kPosixSearch, isProgram),
-            "/usr/bin/ffmpeg");
+  EXPECT_EQ(FindTranscoder("/opt/fw/", "/usr/local/bin::/usr/bin/:/bin", kPosixSearch, isProgram), "/usr/bin/ffmpeg");
   // The empty entry (the current folder) is not looked in.
   EXPECT_EQ(asked, (Args{"/opt/fw/ffmpeg", "/usr/local/bin/ffmpeg", "/usr/bin/ffmpeg"}));
   programs = {"C:\\Tools\\ffmpeg.exe"};
@@ -300,16 +289,9 @@ TEST(FindTranscoder, LooksBesideTheFrontFirstThenPathInOrder) {
 
 TEST(CompleteUtf8Length, CutsOnlyAnUnfinishedLastCharacter) {
   const std::pair<std::string, size_t> cases[] = {
-      {"abc", 3},
-      {"caf\xC3\xA9", 5},
-      {"caf\xC3", 3},
-      {"\xE2\x82\xAC", 3},
-      {"x\xE2\x82", 1},
-      {"x\xE2", 1},
-      {"\xF0\x9F\x8E\xAC", 4},
-      {"\xF0\x9F\x8E", 0},
-      {"", 0},
-      {"\x80\x80", 2},  // stray continuation bytes are the converter's matter
+      {"abc", 3},       {"caf\xC3\xA9", 5}, {"caf\xC3", 3},          {"\xE2\x82\xAC", 3},
+      {"x\xE2\x82", 1}, {"x\xE2", 1},       {"\xF0\x9F\x8E\xAC", 4}, {"\xF0\x9F\x8E", 0},
+      {"", 0},          {"\x80\x80", 2},  // stray continuation bytes are the converter's matter
   };
   for (const auto& [text, length] : cases) EXPECT_EQ(CompleteUtf8Length(text), length) << text;
 }

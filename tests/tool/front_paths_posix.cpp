@@ -1,8 +1,7 @@
-#include "front_paths.h"
-
 #include <limits.h>
 #include <unistd.h>
 
+#include "front_paths.h"
 #include "job/text.h"
 
 namespace fronttest {

@@ -16,8 +16,8 @@ namespace fronttest {
 namespace fs = std::filesystem;
 
 struct RunResult {
-  int exitCode = -1;   // 128 + signal when a signal ended it
-  std::string output;  // standard output and standard error, as they came
+  int exitCode = -1;      // 128 + signal when a signal ended it
+  std::string output;     // standard output and standard error, as they came
   double cpuSeconds = 0;  // user + system time of it and what it waited for
 };
 
@@ -53,8 +53,7 @@ std::vector<pid_t> ChildrenOf(pid_t pid);
 // True when no process with this id runs (a zombie counts as ended).
 bool ProcessEnded(pid_t pid);
 
-bool WaitUntil(const std::function<bool()>& done,
-               std::chrono::milliseconds limit = std::chrono::seconds(30));
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(30));
 
 // A fresh folder under the system's temporary folder, removed with the object.
 class TempDir {

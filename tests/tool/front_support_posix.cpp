@@ -1,5 +1,3 @@
-#include "front_support.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -15,6 +13,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "front_support.h"
+
 extern char** environ;
 
 namespace fronttest {
@@ -27,8 +27,8 @@ int ExitCodeOf(int status) {
 }
 
 // Starts argv with stdout+stderr on a pipe; gives the pid and the read end.
-pid_t Spawn(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
-            bool ownGroup, int& readFd) {
+pid_t Spawn(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env, bool ownGroup,
+            int& readFd) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   std::vector<char*> args;
@@ -143,8 +143,7 @@ bool ProcessEnded(pid_t pid) {
   if (!stat) return true;
   std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
   const size_t close = text.rfind(')');
-  return close == std::string::npos || close + 2 >= text.size() || text[close + 2] == 'Z' ||
-         text[close + 2] == 'X';
+  return close == std::string::npos || close + 2 >= text.size() || text[close + 2] == 'Z' || text[close + 2] == 'X';
 }
 
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
@@ -176,9 +175,9 @@ const ProbedStream* Probed::First(const std::string& type) const {
 
 Probed ProbeFile(const fs::path& file) {
   const RunResult r = RunProgram({"ffprobe", "-v", "error", "-show_entries",
-                           "stream=codec_name,codec_type,codec_tag_string,width,height,channels:"
-                           "format=format_name:format_tags=major_brand",
-                           "-of", "default=noprint_wrappers=1", file.string()});
+                                  "stream=codec_name,codec_type,codec_tag_string,width,height,channels:"
+                                  "format=format_name:format_tags=major_brand",
+                                  "-of", "default=noprint_wrappers=1", file.string()});
   Probed probed;
   std::istringstream lines(r.output);
   std::string line;

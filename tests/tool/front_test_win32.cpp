@@ -3,8 +3,12 @@
 // command lines reach it mapped and quoted right, its text comes back
 // rewritten and in the OEM code page, its exit code passes through, it ends
 // with the front, and a whole job runs through the program's own launcher.
+
+// windows.h comes before the headers that build on it.
 #include <windows.h>
+// clang-format off
 #include <tlhelp32.h>
+// clang-format on
 
 #include <gtest/gtest.h>
 
@@ -73,8 +77,8 @@ class Started {
     startup.hStdError = writeEnd.Get();
     std::wstring line = W(commandLine);
     PROCESS_INFORMATION info{};
-    started_ = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
-                              nullptr, &startup, &info);
+    started_ = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
+                              &startup, &info);
     if (started_) {
       *process_.Out() = info.hProcess;
       CloseHandle(info.hThread);
@@ -133,11 +137,10 @@ std::vector<DWORD> ChildrenOf(DWORD parent, const std::wstring& exeName) {
 }
 
 std::string OemOf(const std::wstring& text) {
-  const int n = WideCharToMultiByte(CP_OEMCP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                    nullptr, nullptr);
+  const int n =
+      WideCharToMultiByte(CP_OEMCP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
   std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_OEMCP, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr,
-                      nullptr);
+  WideCharToMultiByte(CP_OEMCP, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
   return out;
 }
 
@@ -164,21 +167,18 @@ class WindowsFront : public ::testing::Test {
 
   std::vector<scripted::StartRecord> Records() const {
     std::ifstream in(fs::path(ffmpeg.wstring() + L".record"), std::ios::binary);
-    return scripted::ParseRecords(
-        std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    return scripted::ParseRecords(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
   }
 
   TCommandLine Command(int phase, int index = 0, const std::u16string& bitrate = u"") const {
-    return BuildCommandLine(U(front.wstring()), U(source.wstring()), U(output.wstring()), phase, index,
-                            bitrate);
+    return BuildCommandLine(U(front.wstring()), U(source.wstring()), U(output.wstring()), phase, index, bitrate);
   }
 
   static fs::path FreshFolder() {
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
     static int count = 0;
-    return fs::path(temp) / (L"fw-front-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                             std::to_wstring(++count));
+    return fs::path(temp) / (L"fw-front-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++count));
   }
 
   fs::path root = FreshFolder();
@@ -207,8 +207,7 @@ TEST_F(WindowsFront, ProgramLinesReachFfmpegMappedAndItsTextComesBackAsTheProgra
   Started probe(Command(jpProbe).text);
   ASSERT_TRUE(probe.Ok());
   EXPECT_EQ(probe.Finish(), 0);
-  EXPECT_NE(probe.Output().find("Duration: 00:00:03.00, start: 0.000000, bitrate: 1200 kb/s"),
-            std::string::npos)
+  EXPECT_NE(probe.Output().find("Duration: 00:00:03.00, start: 0.000000, bitrate: 1200 kb/s"), std::string::npos)
       << probe.Output();
 
   Started conversion(Command(jpConvert, 0, u"3204").text);
@@ -227,12 +226,10 @@ TEST_F(WindowsFront, ProgramLinesReachFfmpegMappedAndItsTextComesBackAsTheProgra
   ASSERT_EQ(records[0].size(), 1u);  // one command line per run
   const std::string ffmpegPath = Utf16ToUtf8(U(ffmpeg.wstring()));
   const std::string src = Utf16ToUtf8(U(source.wstring()));
-  EXPECT_EQ(front::SplitWindowsCommandLine(records[0][0]),
-            (Args{ffmpegPath, "-hide_banner", "-nostdin", "-i", src}));
+  EXPECT_EQ(front::SplitWindowsCommandLine(records[0][0]), (Args{ffmpegPath, "-hide_banner", "-nostdin", "-i", src}));
   EXPECT_EQ(front::SplitWindowsCommandLine(records[1][0]),
-            (Args{ffmpegPath, "-hide_banner", "-nostdin", "-i", src, "-y", "-vcodec", "mpeg4", "-b:v",
-                  "801k", "-acodec", "aac", "-ab", "128000", "-ar", "48000", "-ac", "2",
-                  Utf16ToUtf8(U(output.wstring()))}));
+            (Args{ffmpegPath, "-hide_banner", "-nostdin", "-i", src, "-y", "-vcodec", "mpeg4", "-b:v", "801k",
+                  "-acodec", "aac", "-ab", "128000", "-ar", "48000", "-ac", "2", Utf16ToUtf8(U(output.wstring()))}));
 }
 
 TEST_F(WindowsFront, WithoutFfmpegItSaysSoAndFails) {
