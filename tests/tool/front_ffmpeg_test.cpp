@@ -258,6 +258,18 @@ TEST(FrontSearch, WithoutFfmpegItSaysSoAndFails) {
   EXPECT_NE(r.output.find("FFmpeg was not found"), std::string::npos) << r.output;
 }
 
+TEST(FrontSearch, AnFfmpegThatCannotBeStartedIsReported) {
+  TempDir dir;
+  const fs::path front = dir / "Flickwright.dll";
+  fs::copy_file(kFront, front);
+  const fs::path broken = dir / "ffmpeg";
+  std::ofstream(broken) << "not a program";
+  fs::permissions(broken, fs::perms::owner_all);
+  const RunResult r = RunProgram({front.string(), "-i", "x.mov"});
+  EXPECT_EQ(r.exitCode, 126);
+  EXPECT_NE(r.output.find("FFmpeg could not be started: " + broken.string()), std::string::npos) << r.output;
+}
+
 TEST(FrontSearch, PrefersTheFfmpegBesideItAndRelaysItsTextAndCode) {
   TempDir dir;
   const fs::path front = dir / "Flickwright.dll";
