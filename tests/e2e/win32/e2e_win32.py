@@ -403,6 +403,15 @@ class Session:
                 return self.click(c)
         raise Failure("no control %d in %r" % (control_id, dialog["window"]["text"]))
 
+    def activate(self):
+        """Clicks the window's background, as a person does to bring it back
+        to the front (the browser the web label starts takes the focus).
+        Waits first for the stand-in browser to end, which it does at once."""
+        wait_for("the browser to end", lambda: "urlopen.exe" not in self.process_names())
+        ox, oy = self.ask("main")["origin"]
+        self.click_at(ox + 250, oy + 147)
+        wait_for("the main window to be active", lambda: self.ask("main")["foreground"] == self.hwnd)
+
     def key(self, *keys):
         self.xdo("key", "--delay", 60, *keys)
 
@@ -681,6 +690,7 @@ def run_job(s, source, out_dir_name, expect_output, into=None, choose_format=Non
             shot[0] = True
 
     # Every way of closing is refused while the job runs.
+    check(s.ask("main")["foreground"] == s.hwnd, "the window is not active")
     s.key("alt+F4")
     sample()
     s.ask("post %d %d %d 0" % (s.hwnd, WM_SYSCOMMAND, SC_CLOSE))
@@ -803,6 +813,7 @@ def case_job_scripted(s):
         # The web label still opens the address while busy.
         s.click(c[WWW])
         wait_for("the address to open", lambda: len(opened_urls(record)) == 1, timeout=30)
+        s.activate()
         # End the waiting probe: the job goes on with the conversion pass.
         check(s.ask("kill Flickwright.dll") == 1, "no waiting transcoder to end")
 
@@ -811,6 +822,7 @@ def case_job_scripted(s):
     shape_becomes("the hand again", *centre(c[WWW]), lambda p: p == hand)
     s.click(s.controls()[WWW])
     wait_for("the address to open again", lambda: len(opened_urls(record)) == 2, timeout=30)
+    s.activate()
     urls = opened_urls(record)
     check(all(s.args.web_url in u for u in urls), "opened %r, expected %r" % (urls, s.args.web_url))
     pointer.close()
@@ -1022,6 +1034,9 @@ def main():
         print("e2e: no Wine prefix; run the e2e_win32_prefix test first")
         return 1
     session = Session(args, args.case)
+    stale = os.path.join(args.artifacts, "e2e_win32_%s_failure.png" % args.case)
+    if os.path.exists(stale):
+        os.remove(stale)
     try:
         session.start_display()
         CASES[args.case](session)
