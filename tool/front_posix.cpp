@@ -16,40 +16,12 @@
 #include <vector>
 
 #include "tool/front_platform.h"
+#include "transcoder/posix_fd.h"
 
 namespace front {
 namespace {
 
-// A file descriptor that closes itself; move-only so it closes once.
-class Fd {
- public:
-  Fd() = default;
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(Fd&& other) noexcept : fd_(other.Release()) {}
-  Fd& operator=(Fd&& other) noexcept {
-    Reset(other.Release());
-    return *this;
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() { Reset(); }
-
-  int Get() const { return fd_; }
-  int Release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-  void Reset(int fd = -1) {
-    if (fd_ >= 0) close(fd_);
-    fd_ = fd;
-  }
-
- private:
-  int fd_ = -1;
-};
-
-bool MakePipe(Fd& readEnd, Fd& writeEnd) {
+bool MakePipe(fw::UniqueFd& readEnd, fw::UniqueFd& writeEnd) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return false;
   readEnd.Reset(fds[0]);
@@ -105,9 +77,9 @@ bool IsProgram(const std::string& path) {
 }
 
 std::optional<int> RunTranscoder(const std::string& program, const std::vector<std::string>& args, TextSink& sink) {
-  Fd readEnd, writeEnd, errorRead, errorWrite;
+  fw::UniqueFd readEnd, writeEnd, errorRead, errorWrite;
   if (!MakePipe(readEnd, writeEnd) || !MakePipe(errorRead, errorWrite)) return std::nullopt;
-  Fd nullInput(open("/dev/null", O_RDONLY | O_CLOEXEC));
+  fw::UniqueFd nullInput(open("/dev/null", O_RDONLY | O_CLOEXEC));
   if (nullInput.Get() < 0) return std::nullopt;
 
   // Everything the child needs is made before fork: after it, the child only

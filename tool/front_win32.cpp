@@ -7,43 +7,12 @@
 #include "tool/front_platform.h"
 #include "tool/utf8_tail.h"
 #include "tool/windows_command_line.h"
+#include "transcoder/win32_handle.h"
 
 namespace front {
 namespace {
 
 // A kernel handle that closes itself; move-only so it closes once.
-class Handle {
- public:
-  Handle() = default;
-  explicit Handle(HANDLE h) : h_(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
-  Handle(Handle&& other) noexcept : h_(other.h_) { other.h_ = nullptr; }
-  Handle& operator=(Handle&& other) noexcept {
-    if (this != &other) {
-      Reset();
-      h_ = other.h_;
-      other.h_ = nullptr;
-    }
-    return *this;
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  ~Handle() { Reset(); }
-
-  HANDLE Get() const { return h_; }
-  HANDLE* Out() {
-    Reset();
-    return &h_;
-  }
-  void Reset() {
-    if (h_) CloseHandle(h_);
-    h_ = nullptr;
-  }
-  explicit operator bool() const { return h_ != nullptr; }
-
- private:
-  HANDLE h_ = nullptr;
-};
-
 std::wstring Widen(std::string_view s, UINT codePage = CP_UTF8) {
   if (s.empty()) return {};
   const int n = MultiByteToWideChar(codePage, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
@@ -111,17 +80,17 @@ bool IsProgram(const std::string& path) {
 
 std::optional<int> RunTranscoder(const std::string& program, const std::vector<std::string>& args, TextSink& sink) {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  Handle readEnd, writeEnd;
-  if (!CreatePipe(readEnd.Out(), writeEnd.Out(), &inherit, 0)) return std::nullopt;
+  fw::UniqueHandle readEnd, writeEnd;
+  if (!CreatePipe(readEnd.Put(), writeEnd.Put(), &inherit, 0)) return std::nullopt;
   SetHandleInformation(readEnd.Get(), HANDLE_FLAG_INHERIT, 0);
-  Handle nullInput(
+  fw::UniqueHandle nullInput(
       CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr));
-  if (!nullInput) return std::nullopt;
+  if (!nullInput.Valid()) return std::nullopt;
 
   // Closing the job's last handle ends every process in it: the front holds
   // that handle alone, so FFmpeg ends with the front however it is ended.
-  Handle job(CreateJobObjectW(nullptr, nullptr));
-  if (job) {
+  fw::UniqueHandle job(CreateJobObjectW(nullptr, nullptr));
+  if (job.Valid()) {
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
     limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
     SetInformationJobObject(job.Get(), JobObjectExtendedLimitInformation, &limits, sizeof limits);
@@ -146,11 +115,11 @@ std::optional<int> RunTranscoder(const std::string& program, const std::vector<s
                       &info)) {
     return std::nullopt;
   }
-  Handle process(info.hProcess);
-  Handle thread(info.hThread);
+  fw::UniqueHandle process(info.hProcess);
+  fw::UniqueHandle thread(info.hThread);
   // When the front already runs in a job that forbids nesting this fails;
   // FFmpeg is then in the front's job, and ends with it.
-  if (job) AssignProcessToJobObject(job.Get(), process.Get());
+  if (job.Valid()) AssignProcessToJobObject(job.Get(), process.Get());
   ResumeThread(thread.Get());
   thread.Reset();
   writeEnd.Reset();
