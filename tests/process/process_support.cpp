@@ -28,6 +28,16 @@ std::string ReadFile(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+TCommandLine MakeCommand(const std::vector<std::u16string>& pieces) {
+  TCommandLine command;
+  for (const std::u16string& p : pieces) {
+    if (!command.text.empty()) command.text += u' ';
+    command.text += u'"' + p + u'"';
+  }
+  command.args = pieces;
+  return command;
+}
+
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
   const auto end = std::chrono::steady_clock::now() + limit;
   while (!done()) {

@@ -34,16 +34,6 @@ void SetEnvironment(const char* name, const std::string& value) {
     ::setenv(name, value.c_str(), 1);
 }
 
-TCommandLine MakeCommand(const std::vector<std::u16string>& pieces) {
-  TCommandLine command;
-  for (const std::u16string& p : pieces) {
-    if (!command.text.empty()) command.text += u' ';
-    command.text += u'"' + p + u'"';
-  }
-  command.args = pieces;
-  return command;
-}
-
 PathRules NativePaths() { return kPosixPaths; }
 
 std::shared_ptr<void> HoldExclusively(const fs::path&) { return nullptr; }

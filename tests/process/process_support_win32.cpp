@@ -33,16 +33,6 @@ void SetEnvironment(const char* name, const std::string& value) {
                             value.empty() ? nullptr : reinterpret_cast<const wchar_t*>(wideValue.c_str()));
 }
 
-TCommandLine MakeCommand(const std::vector<std::u16string>& pieces) {
-  TCommandLine command;
-  for (const std::u16string& p : pieces) {
-    if (!command.text.empty()) command.text += u' ';
-    command.text += u'"' + p + u'"';
-  }
-  command.args = pieces;
-  return command;
-}
-
 PathRules NativePaths() { return kWindowsPaths; }
 
 std::shared_ptr<void> HoldExclusively(const fs::path& path) {
