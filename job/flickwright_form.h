@@ -74,13 +74,12 @@ const char16_t* OutputSuffix(int formatIndex);
 int32_t VideoBitrate(TextView FBitrate);
 
 // The command line of a pass, or an empty one when none applies.
-TCommandLine BuildCommandLine(TextView toolPath, TextView sourceFile, TextView outputFile,
-                              int32_t phase, int formatIndex, TextView bitrate);
+TCommandLine BuildCommandLine(TextView toolPath, TextView sourceFile, TextView outputFile, int32_t phase,
+                              int formatIndex, TextView bitrate);
 
 class TFlickwrightForm {
  public:
-  TFlickwrightForm(const TFormControls& controls, const TFormServices& services,
-                   TFormSettings settings);
+  TFlickwrightForm(const TFormControls& controls, const TFormServices& services, TFormSettings settings);
   ~TFlickwrightForm();
   TFlickwrightForm(const TFlickwrightForm&) = delete;
   TFlickwrightForm& operator=(const TFlickwrightForm&) = delete;
@@ -95,6 +94,12 @@ class TFlickwrightForm {
   void TimerTimer();
   void WWWLabelClick();
 
+  // A movie handed to the program from outside (on its command line, or
+  // dropped on the window) is taken exactly as if it had been picked in the
+  // open dialog, but only while the window is idle and only when it names an
+  // existing file; anything else changes nothing. True when it was taken.
+  bool OpenSourceFile(const Text& FileName);
+
  private:
   friend struct FormAccess;  // tests read and set the job record
 
@@ -108,6 +113,7 @@ class TFlickwrightForm {
   bool TranscoderEnded();
   void EndTranscoder();
   void EnableControls(bool Enabled);
+  void TakeSourceFile(const Text& FileName);
   void FinishJob();
   void ShowError(const Text& text);
 

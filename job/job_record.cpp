@@ -62,11 +62,23 @@ void TFlickwrightForm::WWWLabelClick() { Application.OpenUrl(Settings.WebUrl); }
 
 void TFlickwrightForm::OpenButtonClick() {
   if (!OpenDialog.Execute()) return;
-  const Text fileName = OpenDialog.FileName();
-  SourceEdit.SetText(fileName);
+  TakeSourceFile(OpenDialog.FileName());
+}
+
+bool TFlickwrightForm::OpenSourceFile(const Text& FileName) {
+  // The controls a pick could change are disabled while a job runs.
+  if (!ConvertButton.Enabled() || !OpenButton.Enabled()) return false;
+  if (FileName.empty() || !Files.FileExists(FileName)) return false;
+  OpenDialog.SetFileName(FileName);
+  TakeSourceFile(FileName);
+  return true;
+}
+
+void TFlickwrightForm::TakeSourceFile(const Text& FileName) {
+  SourceEdit.SetText(FileName);
   // Only the first pick before any output folder is known seeds it.
   if (FOutputDir.empty()) {
-    FLastOutputDir = ExtractFilePath(fileName, Settings.Paths);
+    FLastOutputDir = ExtractFilePath(FileName, Settings.Paths);
     FOutputDir = FLastOutputDir;
   }
 }

@@ -73,6 +73,8 @@ class TOpenDialog {
   // Shows the dialog modally; True when the user picked a file.
   virtual bool Execute() = 0;
   virtual Text FileName() const = 0;
+  // The name the dialog offers next time, as after a pick.
+  virtual void SetFileName(const Text& fileName) = 0;
 };
 
 // The output folder browser: opens on Folder; True only when the user

@@ -1,10 +1,12 @@
 // The Linux program's entry point: a GTK application with the one main
-// window. It takes no command-line arguments and stores nothing.
+// window. It stores nothing; a movie named on its command line (what a file
+// manager's "Open With" does) becomes the source, as if picked.
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 
 #include <csignal>
 #include <memory>
+#include <string>
 
 #include "window/main_window_gtk.h"
 
@@ -20,9 +22,26 @@ gboolean OnStopSignal(gpointer data) {
   return G_SOURCE_CONTINUE;
 }
 
+// The local path of the first argument (a path, relative or not, or a
+// file:// address), or nothing.
+std::string SourceArgument(int argc, char** argv) {
+  if (argc < 2) return {};
+  GFile* file = g_file_new_for_commandline_arg(argv[1]);
+  char* path = g_file_get_path(file);
+  std::string result = path ? path : "";
+  g_free(path);
+  g_object_unref(file);
+  return result;
+}
+
+struct Startup {
+  std::unique_ptr<fwgtk::MainWindow> window;
+  std::string source;
+};
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   g_set_prgname("flickwright");
   g_set_application_name("Flickwright");
   // Several copies may run at once; each converts its own file.
@@ -30,18 +49,20 @@ int main() {
   // Lets the session manager ask before the session ends ("query-end").
   g_object_set(application, "register-session", TRUE, nullptr);
 
-  std::unique_ptr<fwgtk::MainWindow> window;
+  Startup startup{nullptr, SourceArgument(argc, argv)};
   g_signal_connect(application, "activate", G_CALLBACK(+[](GtkApplication* app, gpointer data) {
-                     auto* w = static_cast<std::unique_ptr<fwgtk::MainWindow>*>(data);
-                     if (*w) return;
-                     *w = std::make_unique<fwgtk::MainWindow>(app);
-                     (*w)->Show();
+                     auto* s = static_cast<Startup*>(data);
+                     if (s->window) return;
+                     s->window = std::make_unique<fwgtk::MainWindow>(app);
+                     if (!s->source.empty()) s->window->OpenSourceFile(s->source.c_str());
+                     s->window->Show();
                    }),
-                   &window);
-  for (int signal : {SIGTERM, SIGHUP, SIGINT}) g_unix_signal_add(signal, OnStopSignal, &window);
+                   &startup);
+  for (int signal : {SIGTERM, SIGHUP, SIGINT}) g_unix_signal_add(signal, OnStopSignal, &startup.window);
 
+  // GTK reads no options of its own from the command line: it holds a file.
   const int status = g_application_run(G_APPLICATION(application), 0, nullptr);
-  window.reset();  // FormDestroy (if not yet run), then the window
+  startup.window.reset();  // FormDestroy (if not yet run), then the window
   g_object_unref(application);
   return status;
 }

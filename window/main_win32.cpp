@@ -1,4 +1,6 @@
-// The program's entry point on Windows.
+// The program's entry point on Windows. A movie named on the command line
+// (what Explorer's "Open with" and a drop on the program's icon do) becomes
+// the source, as if picked in the open dialog.
 
 #include <string>
 
@@ -25,6 +27,24 @@ std::wstring ModuleFileName() {
   }
 }
 
+// The full path of the first argument, or nothing.
+std::wstring SourceArgument() {
+  int count = 0;
+  LPWSTR* args = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (!args) return {};
+  std::wstring result;
+  if (count >= 2 && args[1][0] != L'\0') {
+    const DWORD size = GetFullPathNameW(args[1], 0, nullptr, nullptr);
+    if (size > 0) {
+      std::wstring full(size, L'\0');
+      const DWORD n = GetFullPathNameW(args[1], size, full.data(), nullptr);
+      if (n > 0 && n < size) result.assign(full.data(), n);
+    }
+  }
+  LocalFree(args);
+  return result;
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*commandLine*/, int showCommand) {
@@ -49,6 +69,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*commandLi
       window.Attach(form);
       // All components exist and carry their settings.
       app.Dispatch([&form] { form.FormCreate(); });
+      const std::wstring source = SourceArgument();
+      if (!source.empty()) app.Dispatch([&form, &source] { form.OpenSourceFile(tkw::FromWide(source)); });
       window.Show(showCommand);
       exitCode = app.Run();
       window.Detach();

@@ -246,6 +246,11 @@ void MainWindow::Show() {
   gtk_window_present(GTK_WINDOW(window_));
 }
 
+void MainWindow::OpenSourceFile(const char* path) {
+  const Text fileName = FromFilename(path);
+  Handle([this, &fileName] { form_->OpenSourceFile(fileName); });
+}
+
 void MainWindow::Handle(const std::function<void()>& handler) {
   if (ending_ || destroyed_ || !form_) return;
   tkgtk::Dispatch(app_, handler);

@@ -23,6 +23,10 @@ class MainWindow {
 
   void Show();
 
+  // A movie handed to the program (a local path in the file-name encoding)
+  // is taken as if picked in the open dialog, when the window is idle.
+  void OpenSourceFile(const char* path);
+
   // The program is told to stop (the session ends, a terminal closes): the
   // window hides, modal dialogs on screen are closed, no further handler
   // runs, and the main loop ends; the destructor then runs FormDestroy.

@@ -35,19 +35,19 @@ std::string ToFilename(const Text& path) {
   return result;
 }
 
-Text FromFilename(const char* name) {
-  gchar* utf8 = g_filename_to_utf8(name, -1, nullptr, nullptr, nullptr);
-  Text result = FromUtf8(utf8 ? utf8 : name);
-  g_free(utf8);
-  return result;
-}
-
 GtkWindow* Owner(tkgtk::Application& app) {
   GtkWindow* main = app.MainWindow();
   return main && gtk_widget_get_visible(GTK_WIDGET(main)) ? main : nullptr;
 }
 
 }  // namespace
+
+Text FromFilename(const char* name) {
+  gchar* utf8 = g_filename_to_utf8(name, -1, nullptr, nullptr, nullptr);
+  Text result = FromUtf8(utf8 ? utf8 : name);
+  g_free(utf8);
+  return result;
+}
 
 std::string CaselessGlob(const std::string& pattern) {
   std::string glob;

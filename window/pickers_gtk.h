@@ -11,6 +11,9 @@ namespace fwgtk {
 
 using tk::Text;
 
+// A path as the file system gives it (the file-name encoding), as text.
+Text FromFilename(const char* name);
+
 // A file chooser for opening one file. `filter` is in the '|' form
 // ("Description|*.ext|All Files (*.*)|*.*"); its patterns match in any case,
 // and "*.*" matches every file, with or without a dot. `filterIndex` counts
@@ -21,6 +24,7 @@ class OpenDialog : public tk::TOpenDialog {
   OpenDialog(tkgtk::Application& app, Text filter, int filterIndex, Text defaultExt);
   bool Execute() override;
   Text FileName() const override { return file_name_; }
+  void SetFileName(const Text& fileName) override { file_name_ = fileName; }
 
  private:
   tkgtk::Application& app_;

@@ -193,6 +193,34 @@ TEST_F(Convert, SourcePickerSeedsTheFoldersOnlyOnce) {
   EXPECT_EQ(Job().FOutputDir(), u"E:\\");
 }
 
+// A movie handed in from outside (command line, drop) acts as a pick: it
+// seeds the folders only while none is known and is offered by the dialog.
+TEST_F(Convert, SourceHandedInActsAsAPick) {
+  files.AddFile(u"D:\\Clips\\a.mov", size_t{10});
+  files.AddFile(u"F:\\Other\\b.mov", size_t{10});
+  files.AddDir(u"D:\\Clips");
+  for (const char16_t* path : {u"", u"D:\\Clips\\missing.mov", u"D:\\Clips"}) {
+    EXPECT_FALSE(form->OpenSourceFile(path));
+    EXPECT_EQ(w.SourceEdit.text, u"");
+    EXPECT_EQ(Job().FOutputDir(), u"");
+  }
+  EXPECT_TRUE(form->OpenSourceFile(u"D:\\Clips\\a.mov"));
+  EXPECT_EQ(w.SourceEdit.text, u"D:\\Clips\\a.mov");
+  EXPECT_EQ(Job().FLastOutputDir(), u"D:\\Clips\\");
+  EXPECT_EQ(Job().FOutputDir(), u"D:\\Clips\\");
+  EXPECT_EQ(w.OpenDialog.fileName, u"D:\\Clips\\a.mov");
+  EXPECT_EQ(w.OpenDialog.shown, 0);
+  EXPECT_TRUE(form->OpenSourceFile(u"F:\\Other\\b.mov"));
+  EXPECT_EQ(w.SourceEdit.text, u"F:\\Other\\b.mov");
+  EXPECT_EQ(Job().FOutputDir(), u"D:\\Clips\\");
+
+  // While a job runs nothing changes.
+  Job().EnableControls(false);
+  EXPECT_FALSE(form->OpenSourceFile(u"D:\\Clips\\a.mov"));
+  EXPECT_EQ(w.SourceEdit.text, u"F:\\Other\\b.mov");
+  EXPECT_EQ(w.OpenDialog.fileName, u"F:\\Other\\b.mov");
+}
+
 TEST_F(Convert, NewWindowStartValues) {
   EXPECT_EQ(Job().FAppDir(), u"C:\\App\\");
   EXPECT_EQ(Job().FLastOutputDir(), u"");
@@ -216,8 +244,8 @@ TEST_F(Convert, BusySwitchBothWays) {
   w.ProgressGroupBox.caption = u"Convert to \"x\" ...";
   w.ProgressBar.position = 55;
   Job().EnableControls(false);
-  for (bool enabled : {w.OpenButton.enabled, w.ConvertButton.enabled, w.FormatRadioGroup.enabled,
-                       w.SourceEdit.enabled, w.CloseButton.enabled})
+  for (bool enabled : {w.OpenButton.enabled, w.ConvertButton.enabled, w.FormatRadioGroup.enabled, w.SourceEdit.enabled,
+                       w.CloseButton.enabled})
     EXPECT_FALSE(enabled);
   EXPECT_EQ(w.Application.cursor, tk::crHourGlass);
   EXPECT_EQ(w.ProgressBar.position, 0);
@@ -231,8 +259,8 @@ TEST_F(Convert, BusySwitchBothWays) {
 
   w.ProgressBar.position = 30;
   Job().EnableControls(true);
-  for (bool enabled : {w.OpenButton.enabled, w.ConvertButton.enabled, w.FormatRadioGroup.enabled,
-                       w.SourceEdit.enabled, w.CloseButton.enabled})
+  for (bool enabled : {w.OpenButton.enabled, w.ConvertButton.enabled, w.FormatRadioGroup.enabled, w.SourceEdit.enabled,
+                       w.CloseButton.enabled})
     EXPECT_TRUE(enabled);
   EXPECT_EQ(w.Application.cursor, tk::crDefault);
   EXPECT_EQ(w.ProgressBar.position, 0);

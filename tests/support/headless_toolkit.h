@@ -78,6 +78,7 @@ class FileDialog : public tk::TOpenDialog {
  public:
   bool Execute() override;
   Text FileName() const override { return fileName; }
+  void SetFileName(const Text& name) override { fileName = name; }
   std::deque<std::optional<Text>> answers;
   Text fileName;
   int shown = 0;

@@ -250,6 +250,7 @@ class OpenDialog : public tk::TOpenDialog {
 
   bool Execute() override;
   tk::Text FileName() const override { return FromWide(file_name_); }
+  void SetFileName(const tk::Text& fileName) override { file_name_ = ToWide(fileName); }
 
  private:
   std::wstring file_name_;
