@@ -16,6 +16,9 @@
 
 set(FLICKWRIGHT_WEB_CAPTION "www.flickwright.example" CACHE STRING "Web address shown by the window")
 set(FLICKWRIGHT_WEB_URL "https://www.flickwright.example/" CACHE STRING "Web address opened by a click")
+# The application id, reverse-DNS from the web address: the GTK application,
+# the desktop entry, the AppStream metadata and the icon are named by it.
+set(FLICKWRIGHT_APP_ID "example.flickwright.Flickwright" CACHE STRING "Application id (reverse DNS)")
 
 if(WIN32)
   set(_fw_offset 128)

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
-"""Draws the program's artwork: the 340 x 61 RGBA logo (logo.png) and the
-main icon with 32 x 32 and 16 x 16 32-bit images (flickwright.ico).
+"""Draws the program's artwork: the 340 x 61 RGBA logo (logo.png), the
+main icon with 32 x 32 and 16 x 16 32-bit images (flickwright.ico), and the
+desktop icon for Linux at the icon theme's sizes (icons/NxN.png) and as a
+vector drawing of the same shapes (icons/scalable.svg).
 
 Only the standard library is used. Shapes are sampled 4 x 4 times per pixel
 for smooth edges. Run it from any folder; it writes beside itself:
@@ -44,9 +46,13 @@ def in_triangle(x, y, a, b, c):
     return (s1 >= 0 and s2 >= 0 and s3 >= 0) or (s1 <= 0 and s2 <= 0 and s3 <= 0)
 
 
-def emblem(size, ox=0.0, oy=0.0):
-    """Shape functions of the emblem (a film frame with a flick arrow) of the
-    given size, placed at ox, oy. Each gives a colour at a point or None."""
+FRAME_TOP, FRAME_BOTTOM = (52, 94, 150), (24, 44, 82)
+ARROW_LEFT, ARROW_RIGHT = (255, 196, 64), (240, 120, 30)
+
+
+def emblem_geometry(size, ox=0.0, oy=0.0):
+    """The emblem's parts: the film holes (rectangles) and the arrow
+    (a triangle), for a frame of the given size placed at ox, oy."""
     s = float(size)
     hole_w, hole_h = s * 0.09, s * 0.07
     holes = []
@@ -56,6 +62,14 @@ def emblem(size, ox=0.0, oy=0.0):
         for hy in (oy + s * 0.06, oy + s * 0.94 - hole_h):
             holes.append((hx, hy, hx + hole_w, hy + hole_h))
     tri = ((ox + s * 0.36, oy + s * 0.28), (ox + s * 0.36, oy + s * 0.72), (ox + s * 0.74, oy + s * 0.50))
+    return s, holes, tri
+
+
+def emblem(size, ox=0.0, oy=0.0):
+    """Shape functions of the emblem (a film frame with a flick arrow) of the
+    given size, placed at ox, oy. Each gives a colour at a point or None."""
+    s, holes, tri = emblem_geometry(size, ox, oy)
+    hole_w, hole_h = s * 0.09, s * 0.07
 
     def frame(x, y):
         if not rounded_rect(x, y, ox, oy, ox + s, oy + s, s * 0.16):
@@ -64,14 +78,14 @@ def emblem(size, ox=0.0, oy=0.0):
             if rounded_rect(x, y, a, b, c, d, min(hole_w, hole_h) * 0.3):
                 return None
         t = (y - oy) / s
-        top, bottom = (52, 94, 150), (24, 44, 82)
+        top, bottom = FRAME_TOP, FRAME_BOTTOM
         return tuple(int(top[k] + (bottom[k] - top[k]) * t) for k in range(3)) + (255,)
 
     def arrow(x, y):
         if not in_triangle(x, y, *tri):
             return None
         t = (x - tri[0][0]) / (tri[2][0] - tri[0][0] + 1e-9)
-        a, b = (255, 196, 64), (240, 120, 30)
+        a, b = ARROW_LEFT, ARROW_RIGHT
         return tuple(int(a[k] + (b[k] - a[k]) * t) for k in range(3)) + (255,)
 
     return [frame, arrow]
@@ -165,6 +179,40 @@ def write_ico(path, images):
         f.write(out + b"".join(blobs))
 
 
+def rounded_rect_path(x0, y0, x1, y1, r):
+    """An SVG path of a rounded rectangle, drawn clockwise."""
+    return ("M%.3f %.3fH%.3fA%.3f %.3f 0 0 1 %.3f %.3fV%.3fA%.3f %.3f 0 0 1 %.3f %.3fH%.3f"
+            "A%.3f %.3f 0 0 1 %.3f %.3fV%.3fA%.3f %.3f 0 0 1 %.3f %.3fZ" %
+            (x0 + r, y0, x1 - r, r, r, x1, y0 + r, y1 - r, r, r, x1 - r, y1, x0 + r,
+             r, r, x0, y1 - r, y0 + r, r, r, x0 + r, y0))
+
+
+def write_svg(path, size):
+    """The emblem as a vector drawing: the same shapes and colours as the
+    pictures, the holes cut out of the frame (even-odd filling)."""
+    s, holes, tri = emblem_geometry(size)
+    hole_r = min(s * 0.09, s * 0.07) * 0.3
+    frame = rounded_rect_path(0, 0, s, s, s * 0.16) + "".join(rounded_rect_path(*h, hole_r) for h in holes)
+    arrow = "M%.3f %.3fL%.3f %.3fL%.3f %.3fZ" % (tri[0] + tri[1] + tri[2])
+
+    def rgb(c):
+        return "#%02x%02x%02x" % c
+    svg = (
+        '<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d">\n'
+        '<defs>\n'
+        '<linearGradient id="frame" x1="0" y1="0" x2="0" y2="%d" gradientUnits="userSpaceOnUse">'
+        '<stop offset="0" stop-color="%s"/><stop offset="1" stop-color="%s"/></linearGradient>\n'
+        '<linearGradient id="arrow" x1="%.3f" y1="0" x2="%.3f" y2="0" gradientUnits="userSpaceOnUse">'
+        '<stop offset="0" stop-color="%s"/><stop offset="1" stop-color="%s"/></linearGradient>\n'
+        '</defs>\n'
+        '<path fill="url(#frame)" fill-rule="evenodd" d="%s"/>\n'
+        '<path fill="url(#arrow)" d="%s"/>\n'
+        '</svg>\n' % (size, size, size, size, size, rgb(FRAME_TOP), rgb(FRAME_BOTTOM), tri[0][0], tri[2][0],
+                       rgb(ARROW_LEFT), rgb(ARROW_RIGHT), frame, arrow))
+    with open(path, "w") as f:
+        f.write(svg)
+
+
 def main():
     width, height = 340, 61
     cell = 4
@@ -193,6 +241,14 @@ def main():
     for size in (32, 16):
         images.append((size, ico_image(size, render(size, size, emblem(size - 0.5, 0.25, 0.25)))))
     write_ico(os.path.join(HERE, "flickwright.ico"), images)
+
+    # The desktop icon: the icon theme's usual sizes and a vector drawing.
+    icons = os.path.join(HERE, "icons")
+    os.makedirs(icons, exist_ok=True)
+    for size in (16, 24, 32, 48, 64, 128, 256):
+        write_png(os.path.join(icons, "%dx%d.png" % (size, size)), size, size,
+                  render(size, size, emblem(size - 0.5, 0.25, 0.25)))
+    write_svg(os.path.join(icons, "scalable.svg"), 256)
 
 
 if __name__ == "__main__":

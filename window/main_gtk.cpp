@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "build_settings.h"
 #include "window/main_window_gtk.h"
 
 namespace {
@@ -45,7 +46,7 @@ int main(int argc, char** argv) {
   g_set_prgname("flickwright");
   g_set_application_name("Flickwright");
   // Several copies may run at once; each converts its own file.
-  GtkApplication* application = gtk_application_new("example.flickwright.Flickwright", G_APPLICATION_NON_UNIQUE);
+  GtkApplication* application = gtk_application_new(build_settings::kApplicationId, G_APPLICATION_NON_UNIQUE);
   // Lets the session manager ask before the session ends ("query-end").
   g_object_set(application, "register-session", TRUE, nullptr);
 
