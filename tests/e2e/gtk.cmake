@@ -39,3 +39,6 @@ target_include_directories(toolkit_gtk_tests PRIVATE ${PROJECT_SOURCE_DIR})
 add_test(NAME toolkit_gtk_tests
          COMMAND ${FW_SYSTEM_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/gtk/with_xvfb.py $<TARGET_FILE:toolkit_gtk_tests>)
 set_tests_properties(toolkit_gtk_tests PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
+
+# The installed program and its Debian package.
+include(${CMAKE_CURRENT_LIST_DIR}/install.cmake)
