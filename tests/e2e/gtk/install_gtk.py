@@ -27,7 +27,7 @@ import shutil
 import struct
 import subprocess
 import sys
-import tempfile
+import time
 import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -92,7 +92,10 @@ def png_size(path):
 
 def run(argv, **kwargs):
     log("$", " ".join(shlex.quote(a) for a in argv))
-    return subprocess.run(argv, capture_output=True, text=True, **kwargs)
+    started = time.monotonic()
+    result = subprocess.run(argv, capture_output=True, text=True, **kwargs)
+    log("  (%.1f s)" % (time.monotonic() - started))
+    return result
 
 
 def check_run(argv, what, **kwargs):
@@ -239,7 +242,7 @@ def case_package(s, args):
         check(needed in depends, "Depends lacks %s: %s" % (needed, fields))
     if shutil.which("lintian"):
         # Warnings are reported by scripts/package-deb.sh's user; errors fail.
-        result = run(["lintian", "--no-tag-display-limit", deb])
+        result = run(["lintian", "--tag-display-limit", "0", deb])
         log(result.stdout + result.stderr)
         check(not [l for l in result.stdout.splitlines() if l.startswith("E:")], "lintian reports errors")
     else:
@@ -270,7 +273,9 @@ def case_package(s, args):
         open_and_convert(s, argv, clip, "VCD (PAL)", ".vcd(pal).vob", "mpeg", ["mpeg1video", "mp2"])
 
         check_run(["apt-get", "remove", "-y", "-q"] + APT_LOCK + [package], "apt-get remove", env=env)
-        check_run(["apt-get", "purge", "-y", "-q"] + APT_LOCK + [package], "apt-get purge", env=env)
+        # Without configuration files the removal leaves nothing to purge
+        # and apt forgets the package; dpkg purges what may remain.
+        check_run(["dpkg", "--purge", package], "dpkg --purge", env=env)
         check(not installed(package), "the package is still installed")
         left = [p for p in ours if os.path.lexists(p)]
         check(not left, "left behind: %r" % left)
@@ -283,7 +288,8 @@ def case_package(s, args):
     finally:
         if installed(package):
             log("purging the package left installed")
-            run(["apt-get", "purge", "-y", "-q"] + APT_LOCK + [package], env=env)
+            result = run(["dpkg", "--purge", package], env=env)
+            log(result.stdout + result.stderr)
 
 
 def cannot_install():
