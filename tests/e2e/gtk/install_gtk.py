@@ -169,11 +169,17 @@ def check_tree(prefix, args):
     return entry
 
 
-def open_and_convert(s, argv, clip, fmt, suffix, format_name, codecs):
+def open_and_convert(s, argv, clip, fmt, suffix, format_name, codecs, app_id, entry):
     """Starts the program with a movie to open, as a file manager does, and
     converts it into the folder offered: the movie's own."""
     s.start_command(argv)
     wait_for("the movie in the source box", lambda: s.entry_text() == clip)
+    # A desktop shell ties the window to its menu entry (and icon) by the
+    # application id, or else by the window class.
+    props = subprocess.run(["xprop", "-id", str(s.main_x_window()), "_GTK_APPLICATION_ID", "WM_CLASS"], env=s.env,
+                           capture_output=True, text=True).stdout
+    check('_GTK_APPLICATION_ID(UTF8_STRING) = "%s"' % app_id in props, "the window's application id: %s" % props)
+    check('WM_CLASS(STRING) = "%s",' % entry["StartupWMClass"] in props, "the window's class: %s" % props)
     out = os.path.splitext(clip)[0] + suffix
     e2e_gtk.expect_success(e2e_gtk.run_job(s, None, fmt, out), out)
     e2e_gtk.expect_media(out, format_name, codecs)
@@ -202,7 +208,8 @@ def case_layout(s, args):
     check_run(["update-desktop-database", os.path.join(prefix, "share", "applications")], "update-desktop-database")
     check(args.app_id + ".desktop" in gio_apps_for("video/quicktime", s.env),
           "the desktop entry is not offered for QuickTime movies")
-    open_and_convert(s, exec_command(entry, clip), clip, "MPEG4", ".mp4", "mov,mp4,m4a,3gp,3g2,mj2", ["mpeg4", "aac"])
+    open_and_convert(s, exec_command(entry, clip), clip, "MPEG4", ".mp4", "mov,mp4,m4a,3gp,3g2,mj2", ["mpeg4", "aac"],
+                     args.app_id, entry)
 
 
 def installed(package):
@@ -268,9 +275,10 @@ def case_package(s, args):
         os.makedirs(clips)
         clip = os.path.join(clips, "party night.mov")
         fwdrive.make_clip(clip, 2)
-        argv = exec_command(desktop_entry(desktop), clip)
+        entry = desktop_entry(desktop)
+        argv = exec_command(entry, clip)
         check(argv == ["flickwright", clip], "Exec line gives %r" % argv)
-        open_and_convert(s, argv, clip, "VCD (PAL)", ".vcd(pal).vob", "mpeg", ["mpeg1video", "mp2"])
+        open_and_convert(s, argv, clip, "VCD (PAL)", ".vcd(pal).vob", "mpeg", ["mpeg1video", "mp2"], args.app_id, entry)
 
         check_run(["apt-get", "remove", "-y", "-q"] + APT_LOCK + [package], "apt-get remove", env=env)
         # Without configuration files the removal leaves nothing to purge
