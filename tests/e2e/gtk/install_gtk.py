@@ -24,6 +24,7 @@ import argparse
 import os
 import shlex
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -336,6 +337,10 @@ def main():
         if reason:
             print("skipped: %s" % reason, flush=True)
             sys.exit(77)
+    # Ended from outside (a time limit), the cleanup still runs: the package
+    # does not stay installed.
+    for number in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
+        signal.signal(number, lambda number, frame: sys.exit(128 + number))
     s = Session(None, os.path.abspath(args.x_helper) if args.x_helper else "", os.path.abspath(args.artifacts),
                 "install-" + args.case)
     ok = False
