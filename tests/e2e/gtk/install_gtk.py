@@ -117,6 +117,7 @@ def expected_files(app_id):
         "share/man/man1/flickwright.1.gz",
         "share/doc/flickwright/copyright",
         "share/doc/flickwright/changelog.Debian.gz",
+        "share/lintian/overrides/flickwright",
     }
     files |= {"share/icons/hicolor/%dx%d/apps/%s.png" % (n, n, app_id) for n in ICON_SIZES}
     return files
