@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# A long run of the fuzz targets, one after the other on one core (one process, with the
+# A long run of the fuzz targets, one after the other on one core (one process
 # at a time), with the figures README.md records. Needs the fuzz preset built:
 #   cmake --preset fuzz && cmake --build --preset fuzz
 #   tests/fuzz/long_run.sh [runs per target] [max seconds per target] [target...]
