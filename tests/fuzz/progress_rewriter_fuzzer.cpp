@@ -5,7 +5,8 @@
 //           out as it stands
 //   the rest: FFmpeg's console text
 // What must hold: outside the progress times the output is the input; each
-// time is passed on as it stands or as its seconds; what is kept back never
+// time is passed on as it stands or as its seconds, and as its seconds when it
+// is a clock, finished and short enough to keep back; what is kept back never
 // exceeds the longest token; and without pauses, the cuts change nothing.
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +40,7 @@ bool IsWordChar(char c) {
 struct Split {
   std::string outside;  // the text with every time's characters removed
   std::vector<std::string> times;
+  std::vector<bool> finished;  // for each time: text follows it
 };
 
 Split SplitTimes(std::string_view s) {
@@ -52,6 +54,7 @@ Split SplitTimes(std::string_view s) {
       size_t end = i + kMarker.size();
       while (end < s.size() && IsTimeChar(s[end])) ++end;
       out.times.emplace_back(s.substr(i + kMarker.size(), end - i - kMarker.size()));
+      out.finished.push_back(end < s.size());
       i = end;
     } else {
       out.outside += s[i++];
@@ -96,6 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < before.times.size() && i < after.times.size(); ++i) {
     const std::optional<std::string> seconds = front::ClockToSeconds(before.times[i]);
     Check(after.times[i] == before.times[i] || after.times[i] == seconds, "a time is passed on or given in seconds");
+    const bool fits = std::string_view("time=").size() + before.times[i].size() <= front::ProgressRewriter::kMaxCarry;
+    if (!paused && seconds && fits && before.finished[i]) {
+      Check(after.times[i] == *seconds, "a finished clock that fits is given in seconds");
+    }
   }
   if (!paused) {
     front::ProgressRewriter whole;
