@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the program for Linux and Windows, and
 # runs every test: the Linux build, the Linux unit tests under the address
-# and undefined-behaviour sanitizers, and the Windows builds under Wine.
+# and undefined-behaviour sanitizers, a short run of each fuzz target, and the
+# Windows builds under Wine.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh test || exit 1
 
-presets=(linux linux-asan windows64 windows)
+presets=(linux linux-asan fuzz windows64 windows)
 jobs=$(nproc)
 
 for preset in "${presets[@]}"; do

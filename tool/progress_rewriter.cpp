@@ -86,13 +86,18 @@ std::string ProgressRewriter::Feed(std::string_view piece) {
     }
     size_t end = kMarker.size();
     while (end < rest.size() && IsTimeChar(rest[end])) ++end;
-    if (end == rest.size() && rest.size() <= kMaxCarry) {
+    if (end == rest.size() && end <= kMaxCarry) {
       carry_ = std::string(rest);  // the time may go on in the next piece
       break;
     }
     const std::string_view value = rest.substr(kMarker.size(), end - kMarker.size());
     out.append(kMarker.data(), kMarker.size());
-    if (std::optional<std::string> seconds = ClockToSeconds(value)) {
+    // A token too long to keep back may be only the start of itself here, so
+    // it is never rewritten: otherwise the output would hang on where the
+    // reads happened to cut it.
+    std::optional<std::string> seconds;
+    if (end <= kMaxCarry) seconds = ClockToSeconds(value);
+    if (seconds) {
       out += *seconds;
     } else {
       out.append(value.data(), value.size());

@@ -28,7 +28,8 @@ class ProgressRewriter {
 
   bool Pending() const { return !carry_.empty(); }
 
-  // Longest token kept back; a longer one is passed on as it stands.
+  // Longest token kept back; a longer one is passed on as it stands, never
+  // rewritten, however the reads cut it.
   static constexpr size_t kMaxCarry = 64;
 
  private:

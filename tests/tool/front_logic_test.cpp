@@ -202,6 +202,24 @@ TEST(ProgressRewriter, KeepsBackOnlyAnUnfinishedTimeAndNeverMuch) {
   EXPECT_EQ(r.Feed(longRun), longRun);
 }
 
+TEST(ProgressRewriter, LeavesATimeTooLongToKeepBackAsItStandsWhereverItIsCut) {
+  // Longer than the carry, and a valid clock up to the letters at its end: a
+  // read that ended before them must not rewrite the start alone.
+  const std::string longTime = "time=00:00:01.5" + std::string(ProgressRewriter::kMaxCarry, '0');
+  const struct {
+    std::string text;
+    std::string rewritten;
+  } cases[] = {
+      {longTime + "N/A time=1:2:3.4\r", longTime + "N/A time=3723.4\r"},
+      {longTime + " time=00:00:02.00\r", longTime + " time=2.00\r"},
+  };
+  for (const auto& c : cases) {
+    for (size_t cut = 0; cut <= c.text.size(); ++cut) {
+      ASSERT_EQ(RewriteInPieces(c.text, {cut}), c.rewritten) << "cut at " << cut;
+    }
+  }
+}
+
 TEST(ConsoleRelay, WritesPromptlyAndLetsGoOnIdleAndEnd) {
   std::vector<std::string> writes;
   ConsoleRelay relay([&](std::string_view t) { writes.emplace_back(t); });
