@@ -11,7 +11,8 @@ test_pkgs=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine wine64
            xvfb xauth xdotool x11-utils imagemagick dbus-x11 at-spi2-core python3 python3-pyatspi
            python3-gi gir1.2-gtk-3.0 procps fonts-wine libxfixes3
            desktop-file-utils appstream lintian
-           clang-14 libclang-rt-14-dev)
+           clang-14 libclang-rt-14-dev
+           locales)
 i386_pkgs=(wine32:i386)
 
 pkgs=("${run_pkgs[@]}")

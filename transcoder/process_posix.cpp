@@ -1,11 +1,13 @@
-// The transcoder process on POSIX: posix_spawn from an argument vector (no
+// The transcoder process on POSIX: fork and exec from an argument vector (no
 // shell), standard output and standard error on one pipe, standard input on a
 // pipe that never receives anything, the tool leading a process group of its
-// own so that ending it ends what it started.
+// own so that ending it ends what it started, and killed by the kernel when
+// the program dies.
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -167,6 +169,69 @@ class PosixProcess : public TTranscoderProcess {
   std::optional<int> exit_code_;
 };
 
+// Where exec looks for the tool: the path itself when it names a folder,
+// otherwise each folder of PATH in turn, as a shell would. Worked out before
+// fork, because the child may only call async-signal-safe functions.
+std::vector<std::string> ExecCandidates(const std::string& program) {
+  if (program.find('/') != std::string::npos) return {program};
+  const char* path = ::getenv("PATH");
+  const std::string folders = path ? path : "/bin:/usr/bin";
+  std::vector<std::string> candidates;
+  size_t from = 0;
+  while (true) {
+    const size_t colon = folders.find(':', from);
+    std::string folder = folders.substr(from, colon == std::string::npos ? std::string::npos : colon - from);
+    if (folder.empty()) folder = ".";
+    candidates.push_back(folder + "/" + program);
+    if (colon == std::string::npos) break;
+    from = colon + 1;
+  }
+  return candidates;
+}
+
+// Signals that a freshly started program finds at their defaults. Ignored
+// signals survive exec, so the child sets these back itself.
+constexpr int kDefaultSignals[] = {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD, SIGALRM, SIGUSR1, SIGUSR2};
+
+// The child between fork and exec: async-signal-safe calls only. All signals
+// are blocked on entry, so no handler of ours runs here.
+[[noreturn]] void BecomeTool(pid_t parent, int inRead, int outWrite, int errorWrite,
+                             const std::vector<std::string>& candidates, char* const* argv) {
+  // Ended with us: if the program dies, however it dies, the tool is killed
+  // at once instead of running on unseen. The signal follows the thread that
+  // forked, not the process; the program starts its tool from its user
+  // interface thread, which lives as long as the program does.
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  // The program may have died before the line above took effect: then no
+  // signal will come and nobody waits for us.
+  if (::getppid() != parent) ::_exit(127);
+
+  ::setpgid(0, 0);  // a group of its own, so that ending it ends what it started
+  struct sigaction defaults;
+  std::memset(&defaults, 0, sizeof defaults);
+  defaults.sa_handler = SIG_DFL;
+  for (int sig : kDefaultSignals) ::sigaction(sig, &defaults, nullptr);
+
+  int error = 0;
+  // dup2 clears close-on-exec on the three standard descriptors only.
+  if (::dup2(inRead, STDIN_FILENO) < 0 || ::dup2(outWrite, STDOUT_FILENO) < 0 || ::dup2(outWrite, STDERR_FILENO) < 0) {
+    error = errno;
+  } else {
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    error = ENOENT;
+    for (const std::string& candidate : candidates) {
+      ::execve(candidate.c_str(), argv, environ);
+      // Keeps the most telling reason, as a shell's path search does.
+      if (errno != ENOENT && errno != ENOTDIR) error = errno;
+    }
+  }
+  ssize_t ignored = ::write(errorWrite, &error, sizeof error);
+  (void)ignored;
+  ::_exit(127);
+}
+
 class PosixLauncher : public TTranscoderLauncher {
  public:
   std::unique_ptr<TTranscoderProcess> Start(const TCommandLine& command) override {
@@ -178,48 +243,47 @@ class PosixLauncher : public TTranscoderLauncher {
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    const std::vector<std::string> candidates = ExecCandidates(args[0]);
 
-    UniqueFd outRead, outWrite, inRead, inWrite;
-    if (!MakePipe(outRead, outWrite) || !MakePipe(inRead, inWrite)) return nullptr;
+    // The error pipe closes on a successful exec and carries errno otherwise.
+    UniqueFd outRead, outWrite, inRead, inWrite, errorRead, errorWrite;
+    if (!MakePipe(outRead, outWrite) || !MakePipe(inRead, inWrite) || !MakePipe(errorRead, errorWrite)) return nullptr;
 #ifdef F_SETPIPE_SZ
     ::fcntl(outWrite.Get(), F_SETPIPE_SZ, kPipeBufferSize);
 #endif
     // Our end never blocks, whatever the waiting count said.
     ::fcntl(outRead.Get(), F_SETFL, ::fcntl(outRead.Get(), F_GETFL) | O_NONBLOCK);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attr;
-    if (posix_spawn_file_actions_init(&actions) != 0) return nullptr;
-    if (posix_spawnattr_init(&attr) != 0) {
-      posix_spawn_file_actions_destroy(&actions);
-      return nullptr;
-    }
-    // dup2 clears close-on-exec on the three standard descriptors only.
-    posix_spawn_file_actions_adddup2(&actions, inRead.Get(), STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, outWrite.Get(), STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, outWrite.Get(), STDERR_FILENO);
+    // posix_spawn cannot set a parent-death signal, so the tool is started
+    // with fork and exec. Signals stay blocked across fork, so that none is
+    // handled in the child before it has reset them.
+    sigset_t all, saved;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &saved);
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0) BecomeTool(parent, inRead.Get(), outWrite.Get(), errorWrite.Get(), candidates, argv.data());
+    ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+    if (pid < 0) return nullptr;
 
-    // Its own process group, signals as a freshly started program has them.
-    sigset_t noSignals, defaults;
-    sigemptyset(&noSignals);
-    sigemptyset(&defaults);
-    for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD, SIGALRM, SIGUSR1, SIGUSR2})
-      sigaddset(&defaults, sig);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    posix_spawnattr_setpgroup(&attr, 0);
-    posix_spawnattr_setsigmask(&attr, &noSignals);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-
-    // glibc reports a failed exec (a missing or non-executable tool) here.
-    pid_t pid = -1;
-    const int failed = posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-    if (failed != 0) return nullptr;
-
-    // The tool holds its own copies now; ours would only keep the pipe open.
+    // The tool holds its own copies now; ours would only keep the pipes open.
     outWrite.Reset();
     inRead.Reset();
+    errorWrite.Reset();
+    int error = 0;
+    ssize_t got;
+    do {
+      got = ::read(errorRead.Get(), &error, sizeof error);
+    } while (got < 0 && errno == EINTR);
+    if (got != 0) {
+      // A tool that could not be started is a failed start, reaped here. (A
+      // failed read leaves us not knowing: the child is ended to be sure.)
+      if (got < 0) ::kill(pid, SIGKILL);
+      int status = 0;
+      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+      return nullptr;
+    }
     return std::make_unique<PosixProcess>(pid, std::move(outRead), std::move(inWrite));
   }
 };

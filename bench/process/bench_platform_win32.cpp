@@ -1,5 +1,8 @@
 #include <windows.h>
+// After windows.h.
+#include <psapi.h>
 
+#include <cstring>
 #include <string>
 
 #include "bench_platform.h"
@@ -46,6 +49,20 @@ bool RunToNullDevice(const TCommandLine& command) {
   ::CloseHandle(info.hThread);
   ::CloseHandle(info.hProcess);
   return true;
+}
+
+long long ResidentBytes() {
+  PROCESS_MEMORY_COUNTERS counters;
+  std::memset(&counters, 0, sizeof counters);
+  counters.cb = sizeof counters;
+  ::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof counters);
+  return static_cast<long long>(counters.WorkingSetSize);
+}
+
+long OpenHandles() {
+  DWORD count = 0;
+  ::GetProcessHandleCount(::GetCurrentProcess(), &count);
+  return static_cast<long>(count);
 }
 
 PathRules NativePaths() { return kWindowsPaths; }

@@ -51,3 +51,13 @@ foreach(_case toolkit start dpi job_scripted job_front refusals failure)
   set_tests_properties(e2e_win32_${_case} PROPERTIES FIXTURES_REQUIRED e2e_win32 TIMEOUT 300
                        SKIP_RETURN_CODE 77 RESOURCE_LOCK e2e_win32)
 endforeach()
+
+# Hostile and odd conditions (e2e_win32_hostile.py, the same harness).
+set(_fw_e2e_hostile_args ${_fw_e2e_args})
+list(REMOVE_AT _fw_e2e_hostile_args 0)
+list(PREPEND _fw_e2e_hostile_args ${CMAKE_CURRENT_SOURCE_DIR}/win32/e2e_win32_hostile.py)
+foreach(_case hostile_killed hostile_names)
+  add_test(NAME e2e_win32_${_case} COMMAND ${Python3_EXECUTABLE} ${_fw_e2e_hostile_args} --case ${_case})
+  set_tests_properties(e2e_win32_${_case} PROPERTIES FIXTURES_REQUIRED e2e_win32 TIMEOUT 300
+                       SKIP_RETURN_CODE 77 RESOURCE_LOCK e2e_win32)
+endforeach()

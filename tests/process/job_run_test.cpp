@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "build_settings.h"
 #include "job/flickwright_form.h"
@@ -212,6 +213,52 @@ TEST_F(JobRunTest, DestroyingTheWindowMidJobEndsTheTool) {
   headless::Dispatch(w.Application, [&] { form->FormDestroy(); });
   destroyed = true;
   EXPECT_TRUE(WaitUntil([&] { return ProcessGone(child); }));
+}
+
+// Two hundred jobs in a row, each with real processes and pipes: once warmed
+// up, the program holds no more descriptors (handles) and no more memory
+// than before. The tolerances are smaller than what one object, handle or
+// descriptor lost per job would add up to over the measured jobs.
+TEST_F(JobRunTest, TwoHundredJobsInARowLeakNothing) {
+  constexpr int kWarmUp = 20;
+  constexpr int kMeasured = 180;
+  Script("probe:\nprobe-report 00:00:02.00 1500\nconvert:\nprogress 2 1 0\noutput 100\n");
+  // What the test itself keeps of each job is dropped, so that only the
+  // program's own holdings are measured.
+  auto forget = [&] {
+    w.Application.messages.clear();
+    w.Application.messages.shrink_to_fit();
+    w.FolderBrowser.calls.clear();
+    w.FolderBrowser.calls.shrink_to_fit();
+    bars.clear();
+    bars.shrink_to_fit();
+  };
+  auto oneJob = [&](int n) {
+    forget();
+    ASSERT_TRUE(RunJob(n % 8)) << "job " << n;
+    ASSERT_EQ(w.Application.messages.size(), 1u) << "job " << n;
+    ASSERT_EQ(w.Application.messages[0].caption, u"INFORMATION") << "job " << n;
+    ASSERT_TRUE(Idle()) << "job " << n;
+    fs::remove(fs::path(OutputOfConversion()));
+    fs::remove(fs::path(tool.native() + fs::path(".record").native()));
+    forget();
+  };
+  for (int n = 0; n < kWarmUp; ++n) ASSERT_NO_FATAL_FAILURE(oneJob(n));
+  const long handlesBefore = OpenHandleCount();
+  const MemoryUse before = MemoryInUse();
+  for (int n = kWarmUp; n < kWarmUp + kMeasured; ++n) ASSERT_NO_FATAL_FAILURE(oneJob(n));
+  const long handlesAfter = OpenHandleCount();
+  const MemoryUse after = MemoryInUse();
+
+  std::printf("after %d warm-up jobs and %d more: handles %ld -> %ld, resident %lld -> %lld KiB, heap %lld -> %lld B\n",
+              kWarmUp, kMeasured, handlesBefore, handlesAfter, before.resident / 1024, after.resident / 1024,
+              before.heap, after.heap);
+  EXPECT_LE(handlesAfter, handlesBefore + 10);
+  // Resident memory moves by whole pages with the allocator's moods; the
+  // heap's count of bytes handed out is exact, and one allocation lost per
+  // job (32 bytes at the least) would pass its tolerance.
+  EXPECT_LE(after.resident, before.resident + 2 * 1024 * 1024);
+  EXPECT_LE(after.heap, before.heap + 4096);
 }
 
 }  // namespace

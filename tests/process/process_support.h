@@ -25,8 +25,23 @@ namespace proctest {
 fs::path SelfDirectory();
 // The scripted transcoder's file name as the build lays it beside the tests.
 const char* ScriptedTranscoderName();
+// The tool holder's (tool_holder.cpp) file name beside the tests.
+const char* ToolHolderName();
+// Starts a program plainly, outside the launcher: no process group or job of
+// ours holds it. Gives its process id, 0 when it did not start.
+unsigned long StartProgram(const fs::path& program, const std::vector<std::string>& args);
+// Kills a process outright, as a kill from outside does (SIGKILL,
+// TerminateProcess), and waits until it has ended.
+void KillOutright(unsigned long pid);
 // Open descriptors (POSIX) or handles (Windows) of this process.
 long OpenHandleCount();
+// This process's memory: resident bytes (the working set on Windows), and
+// the bytes its C library's heap has handed out and not taken back.
+struct MemoryUse {
+  long long resident = 0;
+  long long heap = 0;
+};
+MemoryUse MemoryInUse();
 // True once the process with this id has ended (a zombie counts as ended).
 bool ProcessGone(unsigned long pid);
 void SetEnvironment(const char* name, const std::string& value);  // empty unsets

@@ -1,15 +1,43 @@
 #include <dirent.h>
+#include <malloc.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <sstream>
 
 #include "process_support.h"
+
+extern char** environ;
 
 namespace proctest {
 
 fs::path SelfDirectory() { return fs::read_symlink("/proc/self/exe").parent_path(); }
 
 const char* ScriptedTranscoderName() { return "scripted_transcoder"; }
+
+const char* ToolHolderName() { return "tool_holder"; }
+
+unsigned long StartProgram(const fs::path& program, const std::vector<std::string>& args) {
+  std::vector<std::string> all{program.native()};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return 0;
+  return static_cast<unsigned long>(pid);
+}
+
+void KillOutright(unsigned long pid) {
+  ::kill(static_cast<pid_t>(pid), SIGKILL);
+  int status = 0;
+  while (::waitpid(static_cast<pid_t>(pid), &status, 0) < 0 && errno == EINTR) {
+  }
+}
 
 long OpenHandleCount() {
   long count = 0;
@@ -18,6 +46,16 @@ long OpenHandleCount() {
     ++count;
   }
   return count;
+}
+
+MemoryUse MemoryInUse() {
+  MemoryUse use;
+  long pages = 0, resident = 0;
+  std::istringstream(ReadFile("/proc/self/statm")) >> pages >> resident;
+  use.resident = static_cast<long long>(resident) * ::sysconf(_SC_PAGESIZE);
+  const struct mallinfo2 info = ::mallinfo2();
+  use.heap = static_cast<long long>(info.uordblks + info.hblkhd);
+  return use;
 }
 
 bool ProcessGone(unsigned long pid) {

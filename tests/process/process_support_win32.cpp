@@ -1,4 +1,9 @@
 #include <windows.h>
+// After windows.h.
+#include <malloc.h>
+#include <psapi.h>
+
+#include <cstring>
 
 #include "process_support.h"
 
@@ -12,10 +17,49 @@ fs::path SelfDirectory() {
 
 const char* ScriptedTranscoderName() { return "scripted_transcoder.exe"; }
 
+const char* ToolHolderName() { return "tool_holder.exe"; }
+
+unsigned long StartProgram(const fs::path& program, const std::vector<std::string>& args) {
+  std::wstring line = L"\"" + program.wstring() + L"\"";
+  for (const std::string& a : args) line += L" \"" + fs::u8path(a).wstring() + L"\"";
+  STARTUPINFOW startup;
+  std::memset(&startup, 0, sizeof startup);
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info;
+  if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                        &info))
+    return 0;
+  ::CloseHandle(info.hThread);
+  ::CloseHandle(info.hProcess);
+  return info.dwProcessId;
+}
+
+void KillOutright(unsigned long pid) {
+  HANDLE h = ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+  if (!h) return;
+  ::TerminateProcess(h, 1);
+  ::WaitForSingleObject(h, 10000);
+  ::CloseHandle(h);
+}
+
 long OpenHandleCount() {
   DWORD count = 0;
   ::GetProcessHandleCount(::GetCurrentProcess(), &count);
   return static_cast<long>(count);
+}
+
+MemoryUse MemoryInUse() {
+  PROCESS_MEMORY_COUNTERS_EX counters;
+  std::memset(&counters, 0, sizeof counters);
+  counters.cb = sizeof counters;
+  ::GetProcessMemoryInfo(::GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
+  MemoryUse use;
+  use.resident = static_cast<long long>(counters.WorkingSetSize);
+  _HEAPINFO entry;
+  std::memset(&entry, 0, sizeof entry);
+  while (::_heapwalk(&entry) == _HEAPOK)
+    if (entry._useflag == _USEDENTRY) use.heap += static_cast<long long>(entry._size);
+  return use;
 }
 
 bool ProcessGone(unsigned long pid) {

@@ -37,6 +37,8 @@
 //   child <pid-file>           starts a copy of itself that writes its process
 //                              id and a line feed to <pid-file> and then
 //                              waits until it is ended
+//   pid <pid-file>             writes its own process id and a line feed to
+//                              <pid-file>
 //   stdin-check <ms>           writes "stdin silent", "stdin closed" or
 //                              "stdin data" and a line feed: what its
 //                              standard input showed within <ms>
@@ -198,6 +200,15 @@ std::vector<std::string> Words(const std::string& s) {
   return words;
 }
 
+// The process id and a line feed: a reader that sees the line feed has it all.
+bool WriteProcessId(const std::string& path) {
+  const std::string id = std::to_string(scripted::ProcessId()) + "\n";
+  std::FILE* f = scripted::OpenFile(path, "wb");
+  if (!f) return false;
+  std::fwrite(id.data(), 1, id.size(), f);
+  return std::fclose(f) == 0;
+}
+
 const char kDefaultScript[] =
     "probe:\n"
     "probe-report\n"
@@ -246,6 +257,8 @@ int Run(const std::string& script, bool conversion, const std::string& source, c
       Hang();
     } else if (command == "child") {
       if (!scripted::StartSelf({"--child", Argument(line, 5)})) return 125;
+    } else if (command == "pid") {
+      if (!WriteProcessId(Argument(line, 3))) return 125;
     } else if (command == "stdin-check") {
       Emit(std::string("stdin ") + scripted::StandardInputState(static_cast<unsigned>(number(1, 500))) + "\n");
     } else if (command == "exit") {
@@ -264,11 +277,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> args = scripted::Arguments(argc, argv);
 
   if (args.size() >= 3 && args[1] == "--child") {
-    const std::string id = std::to_string(scripted::ProcessId()) + "\n";
-    if (std::FILE* f = scripted::OpenFile(args[2], "wb")) {
-      std::fwrite(id.data(), 1, id.size(), f);
-      std::fclose(f);
-    }
+    WriteProcessId(args[2]);
     Hang();
   }
 

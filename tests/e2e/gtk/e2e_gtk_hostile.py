@@ -1,0 +1,364 @@
+"""End-to-end tests of the Linux program against hostile and odd conditions:
+the program killed outright mid-job, an output folder it may not write to,
+folders and sources that vanish mid-job, names that mean something to a
+shell or to FFmpeg, the longest names the file system takes, a German
+locale, and a full disk.
+
+    e2e_gtk_hostile.py CASE --program build/linux/flickwright --x-helper PATH
+                       --scripted PATH --artifacts DIR
+
+Each case runs in its own X server, D-Bus session and program, as in
+e2e_gtk.py, whose steps it reuses. In every case the window ends idle, with
+a clear message where something went wrong, and every file the user had is
+still there byte for byte.
+"""
+
+import argparse
+import hashlib
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import e2e_gtk  # noqa: E402
+import fwdrive  # noqa: E402
+from e2e_gtk import BROWSE_TITLE, choose_format, expect_idle, expect_media, pick_source, run_job  # noqa: E402
+from fwdrive import check, log, wait_for  # noqa: E402
+
+SKIP = 77
+
+
+class Skipped(Exception):
+    pass
+
+
+# ----- the user's files -----
+
+def fingerprints(folder):
+    """Every file under folder with the SHA-256 of its bytes, but for the
+    session's home (the desktop's own files)."""
+    found = {}
+    for root, folders, files in os.walk(folder):
+        if root == folder and "home" in folders:
+            folders.remove("home")
+        for name in files:
+            path = os.path.join(root, name)
+            if not os.path.isfile(path):
+                continue
+            with open(path, "rb") as f:
+                found[path] = hashlib.sha256(f.read()).hexdigest()
+    return found
+
+
+def expect_kept(before, what):
+    """The files seen before are all still there, unchanged."""
+    for path, digest in before.items():
+        check(os.path.isfile(path), "%s: the user's %s is gone" % (what, path))
+        with open(path, "rb") as f:
+            check(hashlib.sha256(f.read()).hexdigest() == digest, "%s: the user's %s was changed" % (what, path))
+
+
+def user_file(path, size=4096):
+    with open(path, "wb") as f:
+        f.write(os.urandom(size))
+
+
+def failure(source):
+    return ("ERROR", 'Can\'t codec "%s".' % source)
+
+
+def start_job(s, fmt, out_dir=None):
+    """Convert into out_dir (or the folder the browser offers) without waiting
+    for the end."""
+    choose_format(s, fmt)
+    s.click(s.control("push button", "Convert"))
+    if out_dir is None:
+        chooser = s.file_chooser(BROWSE_TITLE)
+        s.click(wait_for("Select", lambda: s._sensitive_button(chooser, "Select")))
+        wait_for("the browser to close", lambda: not s.x_window("^%s$" % BROWSE_TITLE))
+    else:
+        s.choose_path(BROWSE_TITLE, out_dir, "Select")
+
+
+def finish_job(s, timeout=240):
+    """Waits for the job's message, closes it, and checks the window idle."""
+    caption, text, node = s.wait_message(timeout)
+    s.close_message(node)
+    expect_idle(s)
+    return caption, text
+
+
+def processes_naming(path):
+    """Live processes (zombies do not count) whose arguments name path."""
+    return e2e_gtk.tool_processes(path)
+
+
+def set_source(s, path):
+    """The source typed into the source box, as a person may do."""
+    s.entry().queryEditableText().setTextContents(path)
+    wait_for("the source box to read %r" % path, lambda: s.entry_text() == path)
+
+
+# ----- cases -----
+
+def case_killed(s, args):
+    """The program killed outright (SIGKILL) mid-job takes its transcoder
+    with it within a second: the real front with Debian's FFmpeg, and a
+    quiet tool that would never notice on its own."""
+    clip = os.path.join(s.work, "long.mov")
+    fwdrive.make_clip(clip, 60)
+    before = fingerprints(s.work)
+    s.start()
+    pick_source(s, clip)
+    out = os.path.join(s.work, "long.dvd(pal).vob")
+    start_job(s, "DVD (PAL)")
+    wait_for("the conversion pass", lambda: os.path.exists(out) and 0 < s.progress() < 100, 120)
+    tools = processes_naming(out)
+    check(len(tools) >= 2, "expected the front and FFmpeg, found %r" % tools)
+    killed = time.monotonic()
+    s.process.kill()
+    s.process.wait(30)
+    wait_for("the front and FFmpeg to end", lambda: not processes_naming(out), 30, interval=0.01)
+    took = time.monotonic() - killed
+    log("front and FFmpeg ended %.3f s after the program was killed" % took)
+    check(took < 1.0, "the transcoder outlived the program by %.3f s" % took)
+    expect_kept(before, "killed with the real front")
+
+    # A tool that writes nothing and waits for ever: no broken pipe ends it.
+    quiet = os.path.join(s.work, "quiet")
+    os.makedirs(quiet)
+    program = shutil.copy(args.program, os.path.join(quiet, "flickwright"))
+    shutil.copy(args.scripted, os.path.join(quiet, "Flickwright.dll"))
+    with open(os.path.join(quiet, "Flickwright.dll.script"), "w") as f:
+        f.write("probe:\nprobe-report 00:01:00.00 1500\nconvert:\nhang\n")
+    s.start(program=program)
+    set_source(s, clip)
+    out = os.path.join(s.work, "long.mp4")
+    start_job(s, "MPEG4", s.work)
+    wait_for("the quiet tool", lambda: processes_naming(out), 60)
+    killed = time.monotonic()
+    s.process.kill()
+    s.process.wait(30)
+    wait_for("the quiet tool to end", lambda: not processes_naming(out), 30, interval=0.01)
+    took = time.monotonic() - killed
+    log("the quiet tool ended %.3f s after the program was killed" % took)
+    check(took < 1.0, "the quiet tool outlived the program by %.3f s" % took)
+    expect_kept(before, "killed with a quiet tool")
+
+
+def read_only_folder(s, path):
+    """A folder this user may not write to: its permission bits where they
+    bind, otherwise (root) a read-only bind mount of it. Gives the clean-up."""
+    os.makedirs(path)
+    user_file(os.path.join(path, "kept.txt"))
+    os.chmod(path, 0o555)
+    probe = os.path.join(path, ".probe")
+    try:
+        with open(probe, "w"):
+            pass
+        os.remove(probe)
+    except OSError:
+        return lambda: os.chmod(path, 0o755)
+    os.chmod(path, 0o755)
+    bind = subprocess.run(["mount", "--bind", path, path], capture_output=True, text=True)
+    if bind.returncode != 0:
+        raise Skipped("cannot make a folder unwritable here: %s" % bind.stderr.strip())
+    subprocess.run(["mount", "-o", "remount,ro,bind", path], check=True)
+    return lambda: subprocess.run(["umount", path], check=False)
+
+
+def case_unwritable(s, args):
+    """An output folder without write permission: the failure message,
+    nothing written, the user's files as they were."""
+    clip = os.path.join(s.work, "clip.mov")
+    fwdrive.make_clip(clip, 2)
+    locked = os.path.join(s.work, "locked")
+    undo = read_only_folder(s, locked)
+    try:
+        before = fingerprints(s.work)
+        s.start()
+        pick_source(s, clip)
+        out = os.path.join(locked, "clip.mp4")
+        seen = run_job(s, locked, "MPEG4", out)
+        check(seen["message"] == failure(clip), "got %r" % (seen["message"],))
+        check(sorted(os.listdir(locked)) == ["kept.txt"], "the folder now holds %r" % os.listdir(locked))
+        expect_kept(before, "unwritable folder")
+    finally:
+        undo()
+
+
+def case_vanishing(s, args):
+    """The output folder removed mid-job: the failure message. The source
+    removed mid-job: FFmpeg holds it open and the job succeeds."""
+    clip = os.path.join(s.work, "clip.mov")
+    fwdrive.make_clip(clip, 20)
+    gone = os.path.join(s.work, "gone")
+    os.makedirs(gone)
+    s.start()
+    pick_source(s, clip)
+    out = os.path.join(gone, "clip.dvd(ntsc).vob")
+    start_job(s, "DVD (NTSC)", gone)
+    wait_for("the conversion pass", lambda: os.path.exists(out), 120)
+    shutil.rmtree(gone)
+    check(finish_job(s) == failure(clip), "the job reported success into a removed folder")
+    check(not os.path.exists(gone), "the removed folder came back")
+
+    copy = os.path.join(s.work, "copy.mov")
+    shutil.copyfile(clip, copy)
+    set_source(s, copy)
+    out = os.path.join(s.work, "copy.mp4")
+    start_job(s, "MPEG4", s.work)
+    wait_for("the conversion pass", lambda: os.path.exists(out), 120)
+    os.remove(copy)
+    check(finish_job(s) == ("INFORMATION", 'Success saving as "%s".' % out), "the job did not succeed")
+    expect_media(out, "mov,mp4,m4a,3gp,3g2,mj2", ["mpeg4", "aac"])
+    check(os.path.isfile(clip), "the other source is gone")
+
+
+def case_names(s, args):
+    """Names with quotes, a dollar, a semicolon and a leading dash reach
+    FFmpeg as they are, and so do the longest names the file system takes;
+    one character too many is a clear failure that writes nothing."""
+    folder = os.path.join(s.work, "-odd; $HOME 'n' \"q\"")
+    os.makedirs(folder)
+    odd = os.path.join(folder, "-y it's \"$(touch pwned)\"; `x` $HOME.mov")
+    fwdrive.make_clip(odd, 1)
+    s.start()
+    set_source(s, odd)
+    out = os.path.join(folder, "-y it's \"$(touch pwned)\"; `x` $HOME.xvid.avi")
+    seen = run_job(s, folder, "Xvid", out)
+    e2e_gtk.expect_success(seen, out)
+    expect_media(out, "avi", ["mpeg4", "mp3"])
+    check(not os.path.exists(os.path.join(s.work, "pwned")) and not os.path.exists(os.path.join(folder, "pwned")),
+          "a name was run as a command")
+
+    # 255 bytes, the most a name may have: the MPEG4 output's name is as long
+    # as the source's. A longer suffix makes a name too long to exist.
+    longest = os.path.join(s.work, "x" * 251 + ".mov")
+    fwdrive.make_clip(longest, 1)
+    before = fingerprints(s.work)
+    set_source(s, longest)
+    out = os.path.join(s.work, "x" * 251 + ".mp4")
+    e2e_gtk.expect_success(run_job(s, s.work, "MPEG4", out), out)
+    expect_media(out, "mov,mp4,m4a,3gp,3g2,mj2", ["mpeg4", "aac"])
+    too_long = os.path.join(s.work, "x" * 251 + ".dvd(pal).vob")
+    seen = run_job(s, s.work, "DVD (PAL)", too_long)
+    check(seen["message"] == failure(longest), "got %r" % (seen["message"],))
+    expect_kept(before, "longest names")
+
+
+def german_locale(s):
+    """The environment of a German locale with comma decimals: the system's
+    if it has one, otherwise one compiled into the work folder."""
+    names = subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout.split()
+    if any(n.lower().replace("-", "") in ("de_de.utf8",) for n in names):
+        return {"LC_ALL": "de_DE.UTF-8"}
+    path = os.path.join(s.work, "locales")
+    os.makedirs(path)
+    made = subprocess.run(["localedef", "-i", "de_DE", "-f", "UTF-8", os.path.join(path, "de_DE.UTF-8")],
+                          capture_output=True, text=True)
+    if made.returncode not in (0, 1) or not os.path.isdir(os.path.join(path, "de_DE.UTF-8")):
+        raise Skipped("no German locale here and none can be made: %s" % made.stderr.strip()[-300:])
+    return {"LC_ALL": "de_DE.UTF-8", "LOCPATH": path}
+
+
+def case_locale(s, args):
+    """Under a German locale (comma decimals) the bar still moves and the
+    job succeeds."""
+    s.env.update(german_locale(s))
+    decimal = subprocess.run([sys.executable, "-c", "import locale; locale.setlocale(locale.LC_ALL, ''); "
+                              "print(locale.localeconv()['decimal_point'])"], env=s.env,
+                             capture_output=True, text=True).stdout.strip()
+    check(decimal == ",", "the locale has no comma decimals (%r)" % decimal)
+    clip = os.path.join(s.work, "lang.mov")
+    fwdrive.make_clip(clip, 40)
+    s.start()
+    pick_source(s, clip)
+    out = os.path.join(s.work, "lang.dvd(pal).vob")
+    seen = run_job(s, None, "DVD (PAL)", out)
+    e2e_gtk.expect_success(seen, out)
+    moving = sorted(set(p for p in seen["positions"] if 0 < p < 100))
+    check(len(moving) >= 2, "the bar did not move: %r" % seen["positions"])
+
+
+def case_full_disk(s, args):
+    """An output folder on a disk that fills up mid-job: the failure message,
+    the window idle, the user's files on that disk untouched."""
+    disk = os.path.join(s.work, "small disk")
+    os.makedirs(disk)
+    mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", disk], capture_output=True, text=True)
+    if mounted.returncode != 0:
+        raise Skipped("cannot mount a small tmpfs here: %s" % mounted.stderr.strip())
+    try:
+        user_file(os.path.join(disk, "kept.bin"), 256 * 1024)
+        clip = os.path.join(s.work, "big.mov")
+        fwdrive.make_clip(clip, 10)
+        before = fingerprints(s.work)
+        s.start()
+        pick_source(s, clip)
+        out = os.path.join(disk, "big.dvd(pal).vob")
+        seen = run_job(s, disk, "DVD (PAL)", out)
+        check(seen["message"] == failure(clip), "a full disk gave %r" % (seen["message"],))
+        expect_kept(before, "full disk")
+    finally:
+        subprocess.run(["umount", "-l", disk], check=False)
+
+
+CASES = {
+    "killed": case_killed,
+    "unwritable": case_unwritable,
+    "vanishing": case_vanishing,
+    "names": case_names,
+    "locale": case_locale,
+    "full_disk": case_full_disk,
+}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("case", choices=sorted(CASES))
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--x-helper", default="")
+    parser.add_argument("--scripted", required=True, help="the scripted transcoder")
+    parser.add_argument("--artifacts", required=True)
+    parser.add_argument("--keep", action="store_true", help="keep the work folder")
+    args = parser.parse_args()
+    args.program = os.path.abspath(args.program)
+    args.scripted = os.path.abspath(args.scripted)
+    missing = e2e_gtk.missing_tools()
+    if missing:
+        print("skipped: missing %s" % ", ".join(missing), flush=True)
+        sys.exit(SKIP)
+    s = fwdrive.Session(args.program, os.path.abspath(args.x_helper) if args.x_helper else "",
+                        os.path.abspath(args.artifacts), "hostile-" + args.case)
+    ok = skipped = False
+    try:
+        CASES[args.case](s, args)
+        ok = True
+    except Skipped as reason:
+        print("skipped: %s" % reason, flush=True)
+        skipped = True
+    except Exception:
+        try:
+            log("failure screenshot:", s.screenshot("gtk_hostile_%s_failure.png" % args.case))
+        except Exception:
+            pass
+        if s.process is not None:
+            try:
+                with open(s.log_path()) as f:
+                    log("program output:\n" + f.read()[-4000:])
+            except OSError:
+                pass
+        raise
+    finally:
+        s.stop()
+        s.cleanup(keep=args.keep or not (ok or skipped))
+    if skipped:
+        sys.exit(SKIP)
+    print("%s: 1 passed, 0 failed" % args.case, flush=True)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,41 @@
+// The program killed outright while its tool runs (SIGKILL, TerminateProcess
+// from a task manager): nothing of its job may keep running. The tool here is
+// the quiet kind that would never notice on its own: it writes nothing and
+// waits for ever, so no broken pipe can end it.
+#include <gtest/gtest.h>
+
+#include "process_support.h"
+
+using namespace proctest;
+
+namespace {
+
+TEST(KilledProgram, TakesItsQuietToolWithItWithinASecond) {
+  TempFolder folder;
+  const fs::path toolPid = folder / "tool.pid";
+  const fs::path childPid = folder / "child.pid";
+  const fs::path script = folder / "script.txt";
+  WriteFile(script, "pid " + toolPid.u8string() + "\nchild " + childPid.u8string() + "\nhang\n");
+
+  const unsigned long holder = StartProgram(SelfDirectory() / ToolHolderName(),
+                                            {ScriptedTranscoder().u8string(), "--script", script.u8string()});
+  ASSERT_NE(holder, 0u);
+  const unsigned long tool = WaitForChildId(toolPid);
+  const unsigned long child = WaitForChildId(childPid);
+  ASSERT_NE(tool, 0u);
+  ASSERT_NE(child, 0u);
+  EXPECT_FALSE(ProcessGone(tool));
+
+  KillOutright(holder);
+  const auto killed = std::chrono::steady_clock::now();
+  const bool toolGone = WaitUntil([&] { return ProcessGone(tool); }, std::chrono::seconds(30));
+  const auto after = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - killed);
+  EXPECT_TRUE(toolGone);
+  EXPECT_LT(after.count(), 1000) << "the tool outlived the program by " << after.count() << " ms";
+  // What the tool started is the tool's to end (the real front kills its
+  // FFmpeg with it); a stand-in left behind is cleaned up here.
+  if (!ProcessGone(child)) KillOutright(child);
+  if (!toolGone) KillOutright(tool);
+}
+
+}  // namespace
