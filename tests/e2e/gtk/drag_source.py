@@ -1,0 +1,117 @@
+"""A stand-in for a file manager's side of a drag: a small window in the
+top-left corner of the screen that offers the given addresses as
+text/uri-list (and, as file managers do, as plain text).
+
+    drag_source.py URI...
+
+drag() runs it and drags from the middle of its window to a point with real
+pointer events (XTEST, through xdotool), as a person would. The program prints
+"ready" once it is on screen and "ended" when a drag is over, so the test
+knows when the drop has been delivered.
+"""
+
+import os
+import select
+import subprocess
+import sys
+import time
+
+
+def _read_line(process, want, timeout):
+    deadline = time.monotonic() + timeout
+    line = b""
+    while time.monotonic() < deadline:
+        ready, _, _ = select.select([process.stdout], [], [], 0.2)
+        if ready:
+            chunk = os.read(process.stdout.fileno(), 1)
+            if not chunk:
+                break
+            line += chunk
+            if line.endswith(b"\n"):
+                if line.strip() == want.encode():
+                    return True
+                line = b""
+    return False
+
+
+def drag(env, uris, x, y, python=sys.executable):
+    """Drags the addresses onto the screen point x, y and drops them there.
+    True once the drag source has seen the drag end."""
+    source = subprocess.Popen([python, os.path.abspath(__file__)] + list(uris), env=env,
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    try:
+        if not _read_line(source, "ready", 60):
+            return False
+        time.sleep(0.3)
+
+        def xdo(*args):
+            subprocess.run(["xdotool"] + [str(a) for a in args], env=env, check=True)
+
+        xdo("mousemove", "--sync", 80, 50)
+        xdo("mousedown", 1)
+        # Past the drag threshold in small steps, then across to the target.
+        for step in range(1, 6):
+            xdo("mousemove", "--sync", 80 + 6 * step, 50 + 4 * step)
+            time.sleep(0.05)
+        sx, sy = 110, 70
+        for step in range(1, 11):
+            xdo("mousemove", "--sync", sx + (x - sx) * step // 10, sy + (y - sy) * step // 10)
+            time.sleep(0.05)
+        # A little wiggle over the target, so it sees the pointer settle.
+        for dx in (1, 0):
+            time.sleep(0.2)
+            xdo("mousemove", "--sync", x + dx, y)
+        time.sleep(0.3)
+        xdo("mouseup", 1)
+        return _read_line(source, "ended", 30)
+    finally:
+        source.terminate()
+        try:
+            source.wait(10)
+        except subprocess.TimeoutExpired:
+            source.kill()
+            source.wait()
+
+
+def main():
+    import gi
+
+    gi.require_version("Gtk", "3.0")
+    from gi.repository import Gdk, Gtk
+
+    uri_list = Gdk.Atom.intern("text/uri-list", False)
+    uris = sys.argv[1:]
+    window = Gtk.Window(title="fw-drag-source")
+    window.set_decorated(False)
+    window.move(0, 0)
+    box = Gtk.EventBox()
+    box.set_size_request(160, 100)
+    box.add(Gtk.Label(label="files"))
+    window.add(box)
+
+    box.drag_source_set(Gdk.ModifierType.BUTTON1_MASK, [], Gdk.DragAction.COPY)
+    box.drag_source_add_uri_targets()
+    box.drag_source_add_text_targets()
+
+    def data_get(widget, context, data, info, time):
+        if data.get_target() == uri_list:
+            data.set_uris(uris)
+        else:
+            data.set_text("\n".join(uris), -1)
+
+    def ended(widget, context):
+        print("ended", flush=True)
+
+    box.connect("drag-data-get", data_get)
+    box.connect("drag-begin", lambda *a: print("begin", flush=True))
+    box.connect("button-press-event", lambda *a: print("press", flush=True))
+    box.connect("drag-failed", lambda w, c, r: print("failed", r, flush=True))
+    box.connect("drag-end", ended)
+    window.connect("map-event", lambda *a: print("ready", flush=True))
+    window.connect("destroy", Gtk.main_quit)
+    window.show_all()
+    Gtk.main()
+
+
+if __name__ == "__main__":
+    main()
