@@ -1,12 +1,12 @@
 """A stand-in for a file manager's side of a drag: a small window in the
-top-left corner of the screen that offers the given addresses as
+bottom-left corner of the screen that offers the given addresses as
 text/uri-list (and, as file managers do, as plain text).
 
     drag_source.py URI...
 
 drag() runs it and drags from the middle of its window to a point with real
 pointer events (XTEST, through xdotool), as a person would. The program prints
-"ready" once it is on screen and "ended" when a drag is over, so the test
+"ready X Y" (the middle of its window) once it is on screen and "ended" when a drag is over, so the test
 knows when the drop has been delivered.
 """
 
@@ -15,9 +15,17 @@ import select
 import subprocess
 import sys
 import time
+import urllib.parse
+
+
+def file_uri(path):
+    """The address a file manager gives a local file."""
+    return "file://" + urllib.parse.quote(os.path.abspath(path))
 
 
 def _read_line(process, want, timeout):
+    """Waits for a line that starts with the word want; gives its other
+    words, or None."""
     deadline = time.monotonic() + timeout
     line = b""
     while time.monotonic() < deadline:
@@ -28,10 +36,11 @@ def _read_line(process, want, timeout):
                 break
             line += chunk
             if line.endswith(b"\n"):
-                if line.strip() == want.encode():
-                    return True
+                words = line.decode().split()
+                if words and words[0] == want:
+                    return words[1:]
                 line = b""
-    return False
+    return None
 
 
 def drag(env, uris, x, y, python=sys.executable):
@@ -40,20 +49,22 @@ def drag(env, uris, x, y, python=sys.executable):
     source = subprocess.Popen([python, os.path.abspath(__file__)] + list(uris), env=env,
                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     try:
-        if not _read_line(source, "ready", 60):
+        where = _read_line(source, "ready", 60)
+        if where is None:
             return False
+        x0, y0 = int(where[0]), int(where[1])
         time.sleep(0.3)
 
         def xdo(*args):
             subprocess.run(["xdotool"] + [str(a) for a in args], env=env, check=True)
 
-        xdo("mousemove", "--sync", 80, 50)
+        xdo("mousemove", "--sync", x0, y0)
         xdo("mousedown", 1)
         # Past the drag threshold in small steps, then across to the target.
         for step in range(1, 6):
-            xdo("mousemove", "--sync", 80 + 6 * step, 50 + 4 * step)
+            xdo("mousemove", "--sync", x0 + 6 * step, y0 - 4 * step)
             time.sleep(0.05)
-        sx, sy = 110, 70
+        sx, sy = x0 + 30, y0 - 20
         for step in range(1, 11):
             xdo("mousemove", "--sync", sx + (x - sx) * step // 10, sy + (y - sy) * step // 10)
             time.sleep(0.05)
@@ -63,7 +74,7 @@ def drag(env, uris, x, y, python=sys.executable):
             xdo("mousemove", "--sync", x + dx, y)
         time.sleep(0.3)
         xdo("mouseup", 1)
-        return _read_line(source, "ended", 30)
+        return _read_line(source, "ended", 30) is not None
     finally:
         source.terminate()
         try:
@@ -83,7 +94,8 @@ def main():
     uris = sys.argv[1:]
     window = Gtk.Window(title="fw-drag-source")
     window.set_decorated(False)
-    window.move(0, 0)
+    bottom = window.get_screen().get_height() - 100
+    window.move(0, bottom)
     box = Gtk.EventBox()
     box.set_size_request(160, 100)
     box.add(Gtk.Label(label="files"))
@@ -103,11 +115,8 @@ def main():
         print("ended", flush=True)
 
     box.connect("drag-data-get", data_get)
-    box.connect("drag-begin", lambda *a: print("begin", flush=True))
-    box.connect("button-press-event", lambda *a: print("press", flush=True))
-    box.connect("drag-failed", lambda w, c, r: print("failed", r, flush=True))
     box.connect("drag-end", ended)
-    window.connect("map-event", lambda *a: print("ready", flush=True))
+    window.connect("map-event", lambda *a: print("ready 80 %d" % (bottom + 50), flush=True))
     window.connect("destroy", Gtk.main_quit)
     window.show_all()
     Gtk.main()

@@ -9,11 +9,10 @@ folder, so the folder browser opens on the file's folder.
 Run under its own D-Bus session, like e2e_gtk.py, whose driver it uses.
 """
 
+import importlib.util
 import os
-import signal
 import sys
 import time
-import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import drag_source  # noqa: E402
@@ -22,9 +21,7 @@ import fwdrive  # noqa: E402
 from e2e_gtk import expect_idle, expect_success, run_job  # noqa: E402
 from fwdrive import check, log, wait_for  # noqa: E402
 
-
-def file_uri(path):
-    return "file://" + urllib.parse.quote(path)
+uri = drag_source.file_uri
 
 
 def clips(s):
@@ -65,7 +62,7 @@ def case_open_with(s, args):
     cases = [
         # what, arguments, working folder, source box
         ("a relative path", [os.path.basename(first)], home, first),
-        ("a file address", [file_uri(first)], None, first),
+        ("a file address", [uri(first)], None, first),
         ("a missing file", [os.path.join(home, "missing.mov")], None, ""),
         ("a folder", [home], None, ""),
         ("an option-like name", ["--help"], home, ""),
@@ -117,24 +114,27 @@ def case_drop(s, args):
     background = (window.x + 250, window.y + 145)  # between the two groups
 
     def drop(uris, at, shown, what):
+        """Drops the addresses at a point; shown: what the source box then
+        holds (the same as before when the drop is turned away)."""
         log("dropping %s" % what)
         check(drag_source.drag(s.env, uris, *at), "the drag of %s did not end" % what)
         wait_for("%r in the source box after %s" % (shown, what), lambda: s.entry_text() == shown, 30)
         expect_no_dialog(s, what)
+        check(s.entry_text() == shown, "the source box changed late after %s" % what)
 
-    drop([file_uri(first)], background, first, "a movie on the window")
+    drop([uri(first)], background, first, "a movie on the window")
     # On the source box the file is taken too, not pasted as text; of
     # several files the first one counts.
-    drop([file_uri(second), file_uri(first)], s.center(s.entry()), second, "two movies on the source box")
-    drop([file_uri(home)], background, second, "a folder")
+    drop([uri(second), uri(first)], s.center(s.entry()), second, "two movies on the source box")
+    drop([uri(home)], background, second, "a folder")
     drop(["https://www.flickwright.example/clip.mov"], background, second, "a web address")
-    drop([file_uri(os.path.join(home, "missing.mov"))], background, second, "a missing file")
+    drop([uri(os.path.join(home, "missing.mov"))], background, second, "a missing file")
     expect_idle(s)
 
     # While a job runs a drop changes nothing; the job converts the movie
     # it started with, into the folder the first drop seeded.
     def busy_drop(s, seen):
-        drop([file_uri(first)], background, second, "a movie while busy")
+        drop([uri(first)], background, second, "a movie while busy")
         check(e2e_gtk.is_busy(s), "the window left its busy state")
         s.screenshot("gtk_drop_busy.png", window_only=True)
         with open(gate, "w"):
@@ -144,10 +144,13 @@ def case_drop(s, args):
     expect_success(run_job(s, None, "MPEG4", out, busy_drop), out)
     check(s.entry_text() == second, "the source changed after the job")
     # Idle again, drops work again.
-    drop([file_uri(first)], s.center(s.control("push button", "Convert")), first, "a movie after the job")
+    drop([uri(first)], s.center(s.control("push button", "Convert")), first, "a movie after the job")
 
 
 e2e_gtk.CASES.update({"open_with": case_open_with, "drop": case_drop})
 
 if __name__ == "__main__":
+    if "drop" in sys.argv[1:2] and importlib.util.find_spec("gi") is None:
+        print("skipped: missing python3-gi (the drag source)", flush=True)
+        sys.exit(77)
     e2e_gtk.main()
