@@ -113,13 +113,16 @@ def case_drop(s, args):
     window = s.window.queryComponent().getExtents(fwdrive.pyatspi.DESKTOP_COORDS)
     background = (window.x + 250, window.y + 145)  # between the two groups
 
-    def drop(uris, at, shown, what):
+    def drop(uris, at, shown, what, dialog_up=False):
         """Drops the addresses at a point; shown: what the source box then
         holds (the same as before when the drop is turned away)."""
         log("dropping %s" % what)
         check(drag_source.drag(s.env, uris, *at), "the drag of %s did not end" % what)
         wait_for("%r in the source box after %s" % (shown, what), lambda: s.entry_text() == shown, 30)
-        expect_no_dialog(s, what)
+        if dialog_up:
+            time.sleep(1.5)
+        else:
+            expect_no_dialog(s, what)
         check(s.entry_text() == shown, "the source box changed late after %s" % what)
 
     drop([uri(first)], background, first, "a movie on the window")
@@ -130,6 +133,17 @@ def case_drop(s, args):
     drop(["https://www.flickwright.example/clip.mov"], background, second, "a web address")
     drop([uri(os.path.join(home, "missing.mov"))], background, second, "a missing file")
     expect_idle(s)
+
+    # While the open dialog is up (moved aside, so that the window shows
+    # beside it), the window takes no drop.
+    s.click(s.control("push button", "Open"))
+    s.file_chooser(e2e_gtk.OPEN_TITLE)
+    chooser = s.x_window("^%s$" % e2e_gtk.OPEN_TITLE)
+    s.xdotool("windowmove", "--sync", chooser, 0, 700)
+    drop([uri(first)], background, second, "a movie while the open dialog is up", dialog_up=True)
+    s.xdotool("windowmove", "--sync", chooser, 0, 0)
+    s.cancel_chooser(e2e_gtk.OPEN_TITLE)
+    check(s.entry_text() == second, "the source changed")
 
     # While a job runs a drop changes nothing; the job converts the movie
     # it started with, into the folder the first drop seeded.
