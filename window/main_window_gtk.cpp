@@ -220,6 +220,7 @@ void MainWindow::Build() {
   // would otherwise take a drop itself and paste the file's address into its
   // text, so it leaves drops to the window.
   gtk_drag_dest_unset(source_edit_.Widget());
+  // Copy only: after a move the file manager would delete the user's file.
   gtk_drag_dest_set(window_, GTK_DEST_DEFAULT_ALL, nullptr, 0, GDK_ACTION_COPY);
   gtk_drag_dest_add_uri_targets(window_);
   g_signal_connect(window_, "drag-data-received",

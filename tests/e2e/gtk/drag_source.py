@@ -45,7 +45,9 @@ def _read_line(process, want, timeout):
 
 def drag(env, uris, x, y, python=sys.executable):
     """Drags the addresses onto the screen point x, y and drops them there.
-    True once the drag source has seen the drag end."""
+    Once the drag source has seen the drag end, gives what the target asked
+    of it: ["delete"] when it took the files as a move (after which a file
+    manager deletes them), else []. None when the drag did not end."""
     source = subprocess.Popen([python, os.path.abspath(__file__)] + list(uris), env=env,
                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     try:
@@ -74,7 +76,7 @@ def drag(env, uris, x, y, python=sys.executable):
             xdo("mousemove", "--sync", x + dx, y)
         time.sleep(0.3)
         xdo("mouseup", 1)
-        return _read_line(source, "ended", 30) is not None
+        return _read_line(source, "ended", 30)
     finally:
         source.terminate()
         try:
@@ -101,7 +103,9 @@ def main():
     box.add(Gtk.Label(label="files"))
     window.add(box)
 
-    box.drag_source_set(Gdk.ModifierType.BUTTON1_MASK, [], Gdk.DragAction.COPY)
+    # What a file manager offers: the target chooses.
+    box.drag_source_set(Gdk.ModifierType.BUTTON1_MASK, [],
+                        Gdk.DragAction.COPY | Gdk.DragAction.MOVE | Gdk.DragAction.LINK)
     box.drag_source_add_uri_targets()
     box.drag_source_add_text_targets()
 
@@ -111,10 +115,17 @@ def main():
         else:
             data.set_text("\n".join(uris), -1)
 
+    asked = []
+
+    def delete(widget, context):
+        asked.append("delete")
+
     def ended(widget, context):
-        print("ended", flush=True)
+        print(" ".join(["ended"] + asked), flush=True)
+        del asked[:]
 
     box.connect("drag-data-get", data_get)
+    box.connect("drag-data-delete", delete)
     box.connect("drag-end", ended)
     window.connect("map-event", lambda *a: print("ready 80 %d" % (bottom + 50), flush=True))
     window.connect("destroy", Gtk.main_quit)

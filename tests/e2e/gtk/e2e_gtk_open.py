@@ -117,7 +117,9 @@ def case_drop(s, args):
         """Drops the addresses at a point; shown: what the source box then
         holds (the same as before when the drop is turned away)."""
         log("dropping %s" % what)
-        check(drag_source.drag(s.env, uris, *at), "the drag of %s did not end" % what)
+        asked = drag_source.drag(s.env, uris, *at)
+        check(asked is not None, "the drag of %s did not end" % what)
+        check("delete" not in asked, "%s was taken as a move: the file manager deletes the file" % what)
         wait_for("%r in the source box after %s" % (shown, what), lambda: s.entry_text() == shown, 30)
         if dialog_up:
             time.sleep(1.5)

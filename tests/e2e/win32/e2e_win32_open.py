@@ -151,8 +151,9 @@ def case_drop(s):
             holds (the same as before when the drop is turned away)."""
             log("dropping", what)
             before = s.controls()[SOURCE_EDIT]["text"]
-            check(drag_source.drag(s.env, [drag_source.file_uri(p) for p in paths], *at, python=GTK_PYTHON),
-                  "the drag of %s did not end" % what)
+            asked = drag_source.drag(s.env, [drag_source.file_uri(p) for p in paths], *at, python=GTK_PYTHON)
+            check(asked is not None, "the drag of %s did not end" % what)
+            check("delete" not in asked, "%s was taken as a move: the file manager deletes the file" % what)
             if windows_path(shown) == before:
                 time.sleep(1.5)  # time for a drop that should not count
             expect_source(s, windows_path(shown), what)
