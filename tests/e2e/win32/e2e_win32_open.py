@@ -20,7 +20,7 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "gtk"))
 import drag_source  # noqa: E402
 import e2e_win32 as E  # noqa: E402
-from e2e_win32 import CLOSE, CONVERT, OPEN, SOURCE_EDIT, Failure, check, log, wait_for, windows_path  # noqa: E402
+from e2e_win32 import CLOSE, CONVERT, OPEN, SOURCE_EDIT, check, log, wait_for, windows_path  # noqa: E402
 
 # A Python that has GTK, for the drag source (Debian's own).
 GTK_PYTHON = "/usr/bin/python3"
@@ -32,6 +32,9 @@ def clips(s):
     """Two movies in folders of their own; names with spaces and letters
     beyond ASCII, as people name their files. (The scripted transcoder does
     not read them.)"""
+    # Wine reads Linux names (arguments, dropped files) in the locale's
+    # encoding: a UTF-8 one, as on any desktop.
+    s.env["LC_ALL"] = "C.UTF-8"
     home = os.path.join(s.media, "mes vidéos")
     other = os.path.join(s.media, "other folder")
     os.makedirs(home)
@@ -75,13 +78,11 @@ def expect_quiet(s, what):
     check(c[E.PROGRESS_GROUP]["text"] == "Convert", "%s: the group caption changed" % what)
 
 
-def convert_into(s, folder_name, source):
-    """Convert, confirm the folder the browser opens on, and answer the
-    success message; the output lands beside the source."""
+def convert_into(s, folder_name):
+    """Convert, and confirm the folder the browser opens on."""
     s.click(s.controls()[CONVERT])
     s.browse(folder_name)
     s.wait_busy()
-    return source
 
 
 def expect_success(s, out):
@@ -119,7 +120,7 @@ def case_open_with(s):
     s.key("Escape")
     wait_for("the open dialog to close", lambda: not s.dialogs())
     expect_source(s, windows_path(first), "after the open dialog")
-    convert_into(s, "mes vidéos", first)
+    convert_into(s, "mes vidéos")
     expect_success(s, os.path.join(home, "été à la plage.mp4"))
     s.click(s.controls()[CLOSE])
     check(s.wait_exit() == 0, "the program ended with an error")
@@ -185,7 +186,7 @@ def case_drop(s):
 
         # While a job runs a drop changes nothing; the job converts the movie
         # it started with, into the folder the first drop seeded.
-        convert_into(s, "mes vidéos", second)
+        convert_into(s, "mes vidéos")
         drop([first], background, second, "a movie while busy")
         check(not s.controls()[CONVERT]["enabled"], "the window left its busy state")
         s.screenshot("e2e_win32_drop_busy.png")
