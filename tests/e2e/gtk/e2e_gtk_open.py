@@ -136,10 +136,20 @@ def case_drop(s, args):
     drop([uri(os.path.join(home, "missing.mov"))], background, second, "a missing file")
     expect_idle(s)
 
-    # While the open dialog is up (moved aside, so that the window shows
-    # beside it), the window takes no drop.
+    # The open dialog offers the dropped file, as after a pick. While it is
+    # up (moved aside, so that the window shows beside it), the window takes
+    # no drop.
     s.click(s.control("push button", "Open"))
-    s.file_chooser(e2e_gtk.OPEN_TITLE)
+    dialog = s.file_chooser(e2e_gtk.OPEN_TITLE)
+
+    def offered():
+        """The open dialog shows the dropped file's folder, with its one
+        .mov file selected."""
+        table = s.find("table", "Files", dialog).queryTable()
+        rows = [table.isRowSelected(r) for r in range(table.nRows)]
+        folders = [b for b in s.find_all("toggle button", "other folder", dialog) if s.checked(b)]
+        return rows == [True] and folders
+    wait_for("the dropped file offered by the open dialog", offered)
     chooser = s.x_window("^%s$" % e2e_gtk.OPEN_TITLE)
     s.xdotool("windowmove", "--sync", chooser, 0, 700)
     drop([uri(first)], background, second, "a movie while the open dialog is up", dialog_up=True)
