@@ -216,6 +216,18 @@ void MainWindow::Build() {
   close_button_.OnEnabledChanged = [this](bool enabled) { OnBusyChanged(enabled); };
   app_.OnCursorChanged = [this](tk::TCursor cursor) { OnCursorChanged(cursor); };
 
+  // Files dropped from a file manager anywhere on the window. The source box
+  // would otherwise take a drop itself and paste the file's address into its
+  // text, so it leaves drops to the window.
+  gtk_drag_dest_unset(source_edit_.Widget());
+  // Copy only: after a move the file manager would delete the user's file.
+  gtk_drag_dest_set(window_, GTK_DEST_DEFAULT_ALL, nullptr, 0, GDK_ACTION_COPY);
+  gtk_drag_dest_add_uri_targets(window_);
+  g_signal_connect(window_, "drag-data-received",
+                   G_CALLBACK(+[](GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* data, guint, guint,
+                                  gpointer self) { static_cast<MainWindow*>(self)->OnDrop(data); }),
+                   this);
+
   // Every way of closing (the close box, the window manager, Alt+F4, the
   // Close button through TForm::Close) arrives here.
   g_signal_connect(window_, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
@@ -249,6 +261,24 @@ void MainWindow::Show() {
 void MainWindow::OpenSourceFile(const char* path) {
   const Text fileName = FromFilename(path);
   Handle([this, &fileName] { form_->OpenSourceFile(fileName); });
+}
+
+void MainWindow::OnDrop(GtkSelectionData* data) {
+  // Not while a dialog of the program is open: the Convert command may be
+  // waiting on its folder browser and would take the new source afterwards.
+  // The form itself turns the drop away while a job runs.
+  if (app_.InModalDialog()) return;
+  gchar** uris = gtk_selection_data_get_uris(data);
+  if (!uris) return;
+  // Of several files the first is taken; an address that is no local file
+  // is no source.
+  if (uris[0]) {
+    if (gchar* path = g_filename_from_uri(uris[0], nullptr, nullptr)) {
+      OpenSourceFile(path);
+      g_free(path);
+    }
+  }
+  g_strfreev(uris);
 }
 
 void MainWindow::Handle(const std::function<void()>& handler) {

@@ -39,6 +39,7 @@ class MainWindow {
  private:
   void Build();
   void Handle(const std::function<void()>& handler);
+  void OnDrop(GtkSelectionData* data);
   void OnDeleteEvent();
   void OnBusyChanged(bool closeEnabled);
   void OnCursorChanged(tk::TCursor cursor);

@@ -20,6 +20,16 @@ std::wstring Wide(const char16_t* text) { return text ? tkw::ToWide(text) : std:
 
 bool Is(const layout::ControlLayout& c, const char* name) { return std::strcmp(c.name, name) == 0; }
 
+// The first file of a drop, or nothing.
+std::wstring FirstDroppedFile(HDROP drop) {
+  const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
+  if (length == 0) return {};
+  std::wstring path(length + 1, L'\0');
+  const UINT copied = DragQueryFileW(drop, 0, path.data(), length + 1);
+  path.resize(copied <= length ? copied : 0);
+  return path;
+}
+
 }  // namespace
 
 MainWindow::MainWindow(tkw::Application& app) : app_(app) {
@@ -61,6 +71,8 @@ bool MainWindow::Create(HINSTANCE instance) {
   if (!hwnd_) return false;
   app_.SetMainWindow(hwnd_);
   BuildControls(instance);
+  // Files dropped from Explorer, anywhere on the window.
+  DragAcceptFiles(hwnd_, TRUE);
   return true;
 }
 
@@ -324,6 +336,19 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER:
       if (wParam == Timer.Id()) Timer.Tick();
       return 0;
+    case WM_DROPFILES: {
+      const HDROP drop = reinterpret_cast<HDROP>(wParam);
+      const std::wstring path = FirstDroppedFile(drop);
+      DragFinish(drop);
+      // Not while a dialog of the program has the window disabled: the
+      // Convert command may be waiting on its folder browser and would take
+      // the new source afterwards. The form itself turns the drop away while
+      // a job runs.
+      if (form_ && !path.empty() && IsWindowEnabled(hwnd_)) {
+        app_.Dispatch([this, &path] { form_->OpenSourceFile(tkw::FromWide(path)); });
+      }
+      return 0;
+    }
     case WM_ACTIVATE:
       if (LOWORD(wParam) == WA_INACTIVE) {
         HWND focus = GetFocus();

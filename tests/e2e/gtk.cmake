@@ -41,6 +41,16 @@ foreach(_fw_case killed unwritable vanishing names locale full_disk)
   set_tests_properties(e2e_gtk_hostile_${_fw_case} PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77 LABELS e2e)
 endforeach()
 
+# A movie handed to the program from outside: on its command line (a file
+# manager's "Open With") and dropped on its window.
+foreach(_fw_case open_with drop)
+  add_test(NAME e2e_gtk_${_fw_case}
+           COMMAND ${FW_DBUS_RUN_SESSION} -- ${FW_SYSTEM_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/gtk/e2e_gtk_open.py
+                   ${_fw_case} --program $<TARGET_FILE:flickwright> --x-helper $<TARGET_FILE:fw_x_helper>
+                   --artifacts ${FW_E2E_ARTIFACTS})
+  set_tests_properties(e2e_gtk_${_fw_case} PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77 LABELS e2e)
+endforeach()
+
 # The toolkit's controls on a real display.
 add_executable(toolkit_gtk_tests ${CMAKE_CURRENT_SOURCE_DIR}/gtk/toolkit_gtk_test.cpp
                                  ${PROJECT_SOURCE_DIR}/window/pickers_gtk.cpp)

@@ -61,3 +61,14 @@ foreach(_case hostile_killed hostile_names)
   set_tests_properties(e2e_win32_${_case} PROPERTIES FIXTURES_REQUIRED e2e_win32 TIMEOUT 300
                        SKIP_RETURN_CODE 77 RESOURCE_LOCK e2e_win32)
 endforeach()
+
+# A movie handed to the program from outside: on its command line (Explorer's
+# "Open with") and dropped on its window.
+list(SUBLIST _fw_e2e_args 1 -1 _fw_e2e_options)  # without the script
+foreach(_case open_with drop)
+  add_test(NAME e2e_win32_${_case}
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/win32/e2e_win32_open.py
+                   ${_fw_e2e_options} --case ${_case})
+  set_tests_properties(e2e_win32_${_case} PROPERTIES FIXTURES_REQUIRED e2e_win32 TIMEOUT 300
+                       SKIP_RETURN_CODE 77 RESOURCE_LOCK e2e_win32)
+endforeach()

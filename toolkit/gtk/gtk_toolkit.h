@@ -67,6 +67,8 @@ class Application : public tk::TApplication {
   int RunModal(GtkDialog* dialog);
   // Answers every modal dialog that is on screen with "closed".
   void EndModalDialogs();
+  // True while a modal dialog runs (the main window then waits on it).
+  bool InModalDialog() const { return !modal_.empty(); }
 
   // Called after the screen cursor changed, for controls that carry a cursor
   // of their own (the web label's hand gives way to the hourglass).

@@ -145,9 +145,9 @@ class Session:
 
     # ----- the program -----
 
-    def start(self, program=None, cwd=None):
+    def start(self, program=None, cwd=None, args=()):
         self.log_file = open(os.path.join(self.work, "program.log"), "w")
-        self.process = subprocess.Popen([program or self.program], cwd=cwd or self.work, env=self.env,
+        self.process = subprocess.Popen([program or self.program] + list(args), cwd=cwd or self.work, env=self.env,
                                         stdout=self.log_file, stderr=subprocess.STDOUT)
         self.app = wait_for("the program on the accessibility bus", self._find_app)
         self.window = wait_for("the main window", lambda: self.find(role="frame", name="Flickwright 1.0"))
@@ -286,7 +286,19 @@ class Session:
     def x_windows(self, title_regex):
         result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title_regex], env=self.env,
                                 capture_output=True, text=True)
-        return [int(w) for w in result.stdout.split()]
+        # Not GTK's helper windows that lie mapped off screen (a drop leaves
+        # one, named after the program).
+        return [int(w) for w in result.stdout.split() if not self._off_screen(w)]
+
+    def _off_screen(self, window_id):
+        result = subprocess.run(["xwininfo", "-id", str(window_id)], env=self.env, capture_output=True, text=True)
+        info = {}
+        for line in result.stdout.splitlines():
+            key, _, value = line.strip().partition(":")
+            if key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"):
+                info[key] = int(value)
+        return (len(info) == 4 and (info["Absolute upper-left X"] + info["Width"] <= 0
+                                    or info["Absolute upper-left Y"] + info["Height"] <= 0))
 
     def x_window(self, title_regex):
         windows = self.x_windows(title_regex)

@@ -11,6 +11,8 @@
 //   send <hwnd> <msg> <wParam> <lParam>
 //                         SendMessageTimeout, answers the result
 //   post <hwnd> <msg> <wParam> <lParam>
+//   move <hwnd> <x> <y>   moves a top-level window (as a person drags a
+//                         dialog aside)
 //   exists <hwnd>
 //   processes             the names of all running processes
 //   kill <name>           ends the processes of that executable name (the
@@ -280,6 +282,14 @@ int main() {
         WriteLine(PostMessageW(h, static_cast<UINT>(msg), static_cast<WPARAM>(w), static_cast<LPARAM>(l)) ? "true"
                                                                                                           : "false");
       }
+    } else if (command == "move") {
+      unsigned long long hwnd = 0;
+      int x = 0, y = 0;
+      in >> hwnd >> x >> y;
+      WriteLine(SetWindowPos(reinterpret_cast<HWND>(static_cast<UINT_PTR>(hwnd)), nullptr, x, y, 0, 0,
+                             SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE)
+                    ? "true"
+                    : "false");
     } else if (command == "exists") {
       unsigned long long hwnd = 0;
       in >> hwnd;
