@@ -40,7 +40,8 @@ void KillOutright(unsigned long pid);
 // Open descriptors (POSIX) or handles (Windows) of this process.
 long OpenHandleCount();
 // This process's memory: resident bytes (the working set on Windows), and
-// the bytes its C library's heap has handed out and not taken back.
+// the bytes its C library's heap has handed out and not taken back. Resident
+// is -1 where it says nothing about leaks (under AddressSanitizer).
 struct MemoryUse {
   long long resident = 0;
   long long heap = 0;
