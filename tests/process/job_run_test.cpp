@@ -255,11 +255,14 @@ TEST_F(JobRunTest, TwoHundredJobsInARowLeakNothing) {
               kWarmUp, kMeasured, handlesBefore, handlesAfter, before.resident / 1024, after.resident / 1024,
               before.heap, after.heap);
   EXPECT_LE(handlesAfter, handlesBefore + 10);
-  // Resident memory moves by whole pages with the allocator's moods; the
-  // heap's count of bytes handed out is exact, and one allocation lost per
-  // job (32 bytes at the least) would pass its tolerance.
-  if (before.resident >= 0) EXPECT_LE(after.resident, before.resident + 2 * 1024 * 1024);
-  EXPECT_LE(after.heap, before.heap + 4096);
+  // Resident memory moves by whole pages with the allocator's moods. The
+  // heap's count of bytes handed out is exact; what a job's texts happen to
+  // reserve varies by a few hundred bytes, while one allocation lost per job
+  // (16 bytes at the least) adds more than the tolerance.
+  if (before.resident >= 0) {
+    EXPECT_LE(after.resident, before.resident + 2 * 1024 * 1024);
+  }
+  EXPECT_LE(after.heap, before.heap + kMeasured * 12);
 }
 
 }  // namespace
