@@ -61,8 +61,15 @@ long long ResidentBytes() {
 
 long OpenHandles() {
   DWORD count = 0;
-  ::GetProcessHandleCount(::GetCurrentProcess(), &count);
-  return static_cast<long>(count);
+  if (::GetProcessHandleCount(::GetCurrentProcess(), &count) && count > 0) return static_cast<long>(count);
+  // Wine answers 0: count the handle values that name an open handle
+  // instead. Handles are multiples of 4 and handed out lowest first.
+  long open = 0;
+  for (UINT_PTR value = 4; value < (UINT_PTR{1} << 16); value += 4) {
+    DWORD flags = 0;
+    if (::GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) ++open;
+  }
+  return open;
 }
 
 PathRules NativePaths() { return kWindowsPaths; }

@@ -44,7 +44,8 @@ class JobRunTest : public ::testing::Test {
 
   // Convert, then ticks until the timer stops, as the message loop would give
   // them (only faster). Gives false when the job did not end in time.
-  bool RunJob(int formatIndex = 0, std::chrono::seconds limit = std::chrono::seconds(240)) {
+  bool RunJob(int formatIndex = 0, std::chrono::milliseconds pause = std::chrono::milliseconds(20),
+              std::chrono::seconds limit = std::chrono::seconds(240)) {
     w.SourceEdit.text = U16(source);
     w.FormatRadioGroup.index = formatIndex;
     w.FolderBrowser.answers.push_back(U16(outDir));
@@ -54,7 +55,7 @@ class JobRunTest : public ::testing::Test {
       if (std::chrono::steady_clock::now() > end) return false;
       headless::Dispatch(w.Application, [&] { form->TimerTimer(); });
       bars.push_back(w.ProgressBar.position);
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      std::this_thread::sleep_for(pause);
     }
     return true;
   }
@@ -235,7 +236,7 @@ TEST_F(JobRunTest, TwoHundredJobsInARowLeakNothing) {
   };
   auto oneJob = [&](int n) {
     forget();
-    ASSERT_TRUE(RunJob(n % 8)) << "job " << n;
+    ASSERT_TRUE(RunJob(n % 8, std::chrono::milliseconds(2))) << "job " << n;
     ASSERT_EQ(w.Application.messages.size(), 1u) << "job " << n;
     ASSERT_EQ(w.Application.messages[0].caption, u"INFORMATION") << "job " << n;
     ASSERT_TRUE(Idle()) << "job " << n;
@@ -254,11 +255,14 @@ TEST_F(JobRunTest, TwoHundredJobsInARowLeakNothing) {
               kWarmUp, kMeasured, handlesBefore, handlesAfter, before.resident / 1024, after.resident / 1024,
               before.heap, after.heap);
   EXPECT_LE(handlesAfter, handlesBefore + 10);
-  // Resident memory moves by whole pages with the allocator's moods; the
-  // heap's count of bytes handed out is exact, and one allocation lost per
-  // job (32 bytes at the least) would pass its tolerance.
-  EXPECT_LE(after.resident, before.resident + 2 * 1024 * 1024);
-  EXPECT_LE(after.heap, before.heap + 4096);
+  // Resident memory moves by whole pages with the allocator's moods. The
+  // heap's count of bytes handed out is exact; what a job's texts happen to
+  // reserve varies by a few hundred bytes, while one allocation lost per job
+  // (16 bytes at the least) adds more than the tolerance.
+  if (before.resident >= 0) {
+    EXPECT_LE(after.resident, before.resident + 2 * 1024 * 1024);
+  }
+  EXPECT_LE(after.heap, before.heap + kMeasured * 12);
 }
 
 }  // namespace

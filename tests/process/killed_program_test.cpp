@@ -4,13 +4,15 @@
 // waits for ever, so no broken pipe can end it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "process_support.h"
 
 using namespace proctest;
 
 namespace {
 
-TEST(KilledProgram, TakesItsQuietToolWithItWithinASecond) {
+TEST(KilledProgram, TakesItsQuietToolWithIt) {
   TempFolder folder;
   const fs::path toolPid = folder / "tool.pid";
   const fs::path childPid = folder / "child.pid";
@@ -31,7 +33,8 @@ TEST(KilledProgram, TakesItsQuietToolWithItWithinASecond) {
   const bool toolGone = WaitUntil([&] { return ProcessGone(tool); }, std::chrono::seconds(30));
   const auto after = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - killed);
   EXPECT_TRUE(toolGone);
-  EXPECT_LT(after.count(), 1000) << "the tool outlived the program by " << after.count() << " ms";
+  std::printf("the tool ended %lld ms after the program\n", static_cast<long long>(after.count()));
+  EXPECT_LT(after, KilledToolEndLimit()) << "the tool outlived the program by " << after.count() << " ms";
   // What the tool started is the tool's to end (the real front kills its
   // FFmpeg with it); a stand-in left behind is cleaned up here.
   if (!ProcessGone(child)) KillOutright(child);

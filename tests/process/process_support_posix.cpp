@@ -13,6 +13,12 @@
 
 extern char** environ;
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's count of bytes handed out (its public interface;
+// GCC ships no header for it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 namespace proctest {
 
 fs::path SelfDirectory() { return fs::read_symlink("/proc/self/exe").parent_path(); }
@@ -31,6 +37,8 @@ unsigned long StartProgram(const fs::path& program, const std::vector<std::strin
   if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return 0;
   return static_cast<unsigned long>(pid);
 }
+
+std::chrono::milliseconds KilledToolEndLimit() { return std::chrono::seconds(1); }
 
 void KillOutright(unsigned long pid) {
   ::kill(static_cast<pid_t>(pid), SIGKILL);
@@ -52,9 +60,16 @@ MemoryUse MemoryInUse() {
   MemoryUse use;
   long pages = 0, resident = 0;
   std::istringstream(ReadFile("/proc/self/statm")) >> pages >> resident;
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer keeps freed memory in quarantine, so resident memory
+  // grows without a leak; its allocator counts what is handed out.
+  use.resident = -1;
+  use.heap = static_cast<long long>(__sanitizer_get_current_allocated_bytes());
+#else
   use.resident = static_cast<long long>(resident) * ::sysconf(_SC_PAGESIZE);
   const struct mallinfo2 info = ::mallinfo2();
   use.heap = static_cast<long long>(info.uordblks + info.hblkhd);
+#endif
   return use;
 }
 

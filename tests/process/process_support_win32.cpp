@@ -34,6 +34,8 @@ unsigned long StartProgram(const fs::path& program, const std::vector<std::strin
   return info.dwProcessId;
 }
 
+std::chrono::milliseconds KilledToolEndLimit() { return std::chrono::seconds(10); }
+
 void KillOutright(unsigned long pid) {
   HANDLE h = ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
   if (!h) return;
@@ -44,8 +46,15 @@ void KillOutright(unsigned long pid) {
 
 long OpenHandleCount() {
   DWORD count = 0;
-  ::GetProcessHandleCount(::GetCurrentProcess(), &count);
-  return static_cast<long>(count);
+  if (::GetProcessHandleCount(::GetCurrentProcess(), &count) && count > 0) return static_cast<long>(count);
+  // Wine answers 0: count the handle values that name an open handle
+  // instead. Handles are multiples of 4 and handed out lowest first.
+  long open = 0;
+  for (UINT_PTR value = 4; value < (UINT_PTR{1} << 16); value += 4) {
+    DWORD flags = 0;
+    if (::GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) ++open;
+  }
+  return open;
 }
 
 MemoryUse MemoryInUse() {

@@ -45,6 +45,21 @@ def make_clip(path):
         f.write(os.urandom(1000))
 
 
+def pick_again(s, path):
+    """Picks another source in the open dialog, which offers the last pick:
+    the offered name is replaced by the typed one."""
+    s.click(s.controls()[e2e_win32.OPEN])
+    dialog = s.dialog("Open")
+    name_box = [c for c in dialog["controls"] if c["id"] == e2e_win32.OPEN_NAME_ID and c["class"] == "Edit"][0]
+    wait_for("the file name box's focus", lambda: s.ask("main")["focus"] == name_box["hwnd"])
+    s.key("ctrl+a")
+    s.type(windows_path(path))
+    s.key("Return")
+    wait_for("the source box to show the picked file",
+             lambda: s.controls()[e2e_win32.SOURCE_EDIT]["text"] == windows_path(path))
+    wait_for("the open dialog to close", lambda: not s.dialogs())
+
+
 def case_killed(s):
     """TerminateProcess on the program mid-job ends its front and the
     front's FFmpeg."""
@@ -84,18 +99,29 @@ def case_names(s):
     check(os.path.getsize(out) == 4096, "the output is not what the tool wrote")
     expect_kept(before, "odd names")
 
-    # A source whose Windows path is 250 characters: its DVD output's is 260.
+    # A source whose Windows path is 255 characters: its DVD output's is 264,
+    # past MAX_PATH (260 with the closing zero).
     prefix = len(windows_path(s.media)) + 1
-    deep = os.path.join(s.media, "d" * (250 - prefix - len("\\clip.mov")))
+    deep = os.path.join(s.media, "d" * (255 - prefix - len("\\clip.mov")))
     os.makedirs(deep)
     long_clip = os.path.join(deep, "clip.mov")
     make_clip(long_clip)
-    check(len(windows_path(long_clip)) == 250, "the long path is %d long" % len(windows_path(long_clip)))
+    check(len(windows_path(long_clip)) == 255, "the long path is %d long" % len(windows_path(long_clip)))
     before = fingerprints(s.media)
-    s.pick_source(long_clip)
+    pick_again(s, long_clip)
     s.click(s.controls()[e2e_win32.FIRST_FORMAT_ITEM + 3])
     s.click(s.controls()[CONVERT])
-    s.browse(os.path.basename(deep))
+    # The browser opens on the last output folder; the long one is the
+    # folder just above it.
+    def up_to_deep():
+        dialog = s.dialog("Browse for Folder")
+        tree = [c for c in dialog["controls"] if c["class"] == e2e_win32.BROWSE_TREE_CLASS][0]
+        wait_for("the tree's focus", lambda: s.ask("main")["focus"] == tree["hwnd"])
+        s.key("Up")
+        wait_for("the long folder selected", lambda: [
+            c for c in s.dialog("Browse for Folder")["controls"]
+            if c["id"] == e2e_win32.BROWSE_EDIT_ID and c["text"] == os.path.basename(deep)])
+    s.browse("-odd; $x 'n'", before_ok=up_to_deep)
     out = os.path.join(deep, "clip.dvd(pal).vob")
     caption, text, box = s.message_box(timeout=120)
     log("a path of %d characters:" % len(windows_path(out)), caption, text)
