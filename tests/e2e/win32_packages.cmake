@@ -10,6 +10,8 @@ if(NOT Python3_Interpreter_FOUND)
   return()
 endif()
 
+add_test(NAME win32_ffmpeg_fetch_refuses COMMAND ${PROJECT_SOURCE_DIR}/tests/packaging/fetch_ffmpeg_test.sh)
+
 add_test(NAME win32_packages
          COMMAND ${PROJECT_SOURCE_DIR}/packaging/windows/make-packages.sh ${CMAKE_BINARY_DIR})
 set_tests_properties(win32_packages PROPERTIES FIXTURES_SETUP win32_packages TIMEOUT 900)

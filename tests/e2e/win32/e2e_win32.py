@@ -136,9 +136,12 @@ def choose_wine(exe):
     if machine not in (0x14C, 0x8664):
         raise Failure("%s is no Windows program Wine can run" % exe)
     WINE = WINE32 if machine == 0x14C else WINE64
-    if subprocess.run([WINE, "--version"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode:
-        return "%s cannot run on this machine" % WINE
-    return None
+    try:
+        if subprocess.run([WINE, "--version"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0:
+            return None
+    except OSError:  # no such loader, or one the kernel cannot execute
+        pass
+    return "%s cannot run on this machine" % WINE
 
 
 # ---------------------------------------------------------------- pictures

@@ -437,16 +437,21 @@ def case_installer(s):
     s.inspector.stdin.flush()
     s.inspector.wait(timeout=60)
 
-    # The silent uninstaller runs a copy of itself from the temporary folder
-    # and returns at once; it is done when the folder is gone.
+    # A file of the user's in the program's folder stays, and the folder
+    # with it. The silent uninstaller runs a copy of itself from the
+    # temporary folder and returns at once; it is done when its last step,
+    # removing the entry, is.
+    notes = os.path.join(install_dir, "my notes.txt")
+    with open(notes, "w") as f:
+        f.write("keep me\r\n")
     log("silent uninstall")
     subprocess.run([w.WINE, "C:\\%s\\Flickwright\\Uninstall.exe" % folder, "/S"], env=s.env,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
-    wait_for("the uninstaller to remove the folder", lambda: not os.path.exists(install_dir), timeout=120)
-    flush_wine(s)
+    wait_for("the uninstaller to remove the entry", lambda: wine_reg_query(s, UNINSTALL_KEY)[0] != 0, timeout=120)
     check(not os.path.exists(shortcut), "the shortcut is left")
-    code, _ = wine_reg_query(s, UNINSTALL_KEY)
-    check(code != 0, "the Apps & features entry is left")
+    check(os.listdir(install_dir) == ["my notes.txt"], "the uninstaller left %r" % os.listdir(install_dir))
+    os.remove(notes)
+    os.rmdir(install_dir)
     flush_wine(s)
     left = sorted(p for p in files_under(drive_c(s)) - files_before if "flickwright" in p.lower() or
                   p.startswith(folder) or "Start Menu" in p)
