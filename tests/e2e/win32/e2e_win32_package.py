@@ -243,10 +243,13 @@ def pick(s, path):
 
 def convert(s, source, fmt, watch=None):
     """One job through the real window: the source typed into the open
-    dialog, the format clicked, the output folder the browser's preselection
+    dialog (unless it is in the box already), the format clicked, the output folder the browser's preselection
     (the source's folder). Gives the bar positions seen. With watch, a
     screenshot of that name is taken while the bar is between its ends."""
-    pick(s, source)
+    # The source stays in its box after a job, as for a person converting
+    # one movie to several formats.
+    if s.controls()[SOURCE_EDIT]["text"] != windows_path(source):
+        pick(s, source)
     s.click(s.controls()[FIRST_FORMAT_ITEM + fmt])
     wait_for("the format to be selected", lambda: s.controls()[FIRST_FORMAT_ITEM + fmt]["check"] == 1)
     s.click(s.controls()[CONVERT])
