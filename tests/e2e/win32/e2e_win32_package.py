@@ -501,6 +501,9 @@ def main():
         print("e2e: no Wine prefix; run the e2e_win32_prefix test first")
         return 1
     name = "package_" + args.case
+    stale = os.path.join(args.artifacts, "e2e_win32_%s_failure.png" % name)
+    if os.path.exists(stale):
+        os.remove(stale)
     session = Session(args, name)
     try:
         session.start_display()
