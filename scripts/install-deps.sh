@@ -10,9 +10,10 @@ run_pkgs=(build-essential cmake pkg-config libgtk-3-dev ffmpeg googletest)
 test_pkgs=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine wine64
            xvfb xauth xdotool x11-utils imagemagick dbus-x11 at-spi2-core python3 python3-pyatspi
            python3-gi gir1.2-gtk-3.0 procps fonts-wine libxfixes3)
-# The Windows downloads: the installer compiler, zip, and npm for the
-# Windows FFmpeg (any npm on PATH will do; Debian's is installed otherwise).
-test_pkgs+=(nsis zip unzip)
+# The Windows downloads: the installer compiler, zip, 7-Zip to read the
+# installer back, and npm for the Windows FFmpeg (any npm on PATH will do;
+# Debian's is installed otherwise).
+test_pkgs+=(nsis zip unzip p7zip-full)
 [ "$what" = test ] && ! command -v npm >/dev/null 2>&1 && test_pkgs+=(npm)
 i386_pkgs=(wine32:i386)
 

@@ -3,7 +3,7 @@
 
     contents   reads the zip and the installer made from this build: the file
                list, the bitness of every program, the FFmpeg that was
-               checked in, the licences (no Wine needed)
+               recorded, the licences, the installer's files (no Wine needed)
     zip        the zip unpacked into a folder of its own; movies made by
                Debian's FFmpeg converted through the real window to all eight
                formats, each output read back with Debian's ffprobe; a file
@@ -135,6 +135,20 @@ def case_contents(args):
     got = pe_machine_of(data)
     check(got == machine, "the installer is for machine %#x, not %#x" % (got, machine))
     check(b"Nullsoft" in data, "the installer is no NSIS installer")
+    # What the installer would put in the program's folder, unpacked without
+    # running it (7-Zip reads NSIS installers): the zip's files, byte for
+    # byte, and the uninstaller.
+    check(shutil.which("7z"), "7z is missing (Debian package p7zip-full)")
+    unpacked = os.path.join(args.work, "package_contents")
+    shutil.rmtree(unpacked, ignore_errors=True)
+    subprocess.run(["7z", "x", "-y", "-bd", "-o" + unpacked, setup], stdout=subprocess.DEVNULL, check=True)
+    got = sorted(f for f in os.listdir(unpacked) if not f.startswith("$"))
+    check(got == sorted(PACKAGE_FILES + ["Uninstall.exe"]), "the installer holds %r" % got)
+    with zipfile.ZipFile(zip_path) as z:
+        for name in PACKAGE_FILES:
+            with open(os.path.join(unpacked, name), "rb") as f:
+                check(f.read() == z.read(name), "the installer's %s differs from the zip's" % name)
+    shutil.rmtree(unpacked)
     log("zip", os.path.getsize(zip_path), "bytes; installer", len(data), "bytes")
 
 
