@@ -35,6 +35,8 @@ import time
 import traceback
 import zipfile
 
+# The driver is imported from beside this file; no bytecode left in the sources.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e_win32 as w  # noqa: E402
 from e2e_win32 import (CLOSE, CONVERT, FIRST_FORMAT_ITEM, MSG_TEXT_ID, OPEN, OPEN_NAME_ID, PROGRESS,  # noqa: E402
@@ -372,8 +374,9 @@ def flush_wine(s):
     subprocess.run([w.WINESERVER, "-w"], env=s.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
 
 
-def link_target(path):
-    """The target path a shell link (.lnk) stores in its link information."""
+def read_link(path):
+    """The target, working folder and icon a shell link (.lnk) stores:
+    the target from its link information, the others from its strings."""
     with open(path, "rb") as f:
         data = f.read()
     check(data[:4] == b"\x4c\0\0\0", "%s is no shell link" % path)
@@ -382,14 +385,26 @@ def link_target(path):
     if flags & 0x1:  # an item id list first
         at += 2 + struct.unpack_from("<H", data, at)[0]
     check(flags & 0x2, "the shortcut has no link information")
-    header = struct.unpack_from("<I", data, at + 4)[0]
-    base = struct.unpack_from("<I", data, at + 16)[0]
+    info_size, header = struct.unpack_from("<II", data, at)
     if header >= 0x24:
-        unicode_base = struct.unpack_from("<I", data, at + 28)[0]
-        end = data.index(b"\0\0", at + unicode_base)
-        end += (end - at - unicode_base) % 2
-        return data[at + unicode_base:end].decode("utf-16-le")
-    return data[at + base:data.index(b"\0", at + base)].decode("mbcs" if os.name == "nt" else "latin-1")
+        start = at + struct.unpack_from("<I", data, at + 28)[0]
+        end = start
+        while data[end:end + 2] != b"\0\0":
+            end += 2
+        target = data[start:end].decode("utf-16-le")
+    else:
+        start = at + struct.unpack_from("<I", data, at + 16)[0]
+        target = data[start:data.index(b"\0", start)].decode("latin-1")
+    at += info_size
+    strings = {}
+    unicode = flags & 0x80
+    for bit, name in ((0x4, "name"), (0x8, "relative"), (0x10, "folder"), (0x20, "arguments"), (0x40, "icon")):
+        if flags & bit:
+            count = struct.unpack_from("<H", data, at)[0]
+            size = count * (2 if unicode else 1)
+            strings[name] = data[at + 2:at + 2 + size].decode("utf-16-le" if unicode else "latin-1")
+            at += 2 + size
+    return target, strings.get("folder"), strings.get("icon")
 
 
 def wine_reg_query(s, key):
@@ -424,10 +439,12 @@ def case_installer(s):
             with open(os.path.join(install_dir, name), "rb") as f:
                 check(f.read() == z.read(name), "the installed %s differs from the zip's" % name)
     check(os.path.isfile(shortcut), "no Start menu shortcut")
-    target = link_target(shortcut)
+    target, work_folder, icon = read_link(shortcut)
+    log("shortcut", target, work_folder, icon)
     check(target.lower() == ("C:\\%s\\Flickwright\\Flickwright.exe" % folder).lower(), "the shortcut starts %r" % target)
-    with open(shortcut, "rb") as f:
-        check("Flickwright.exe".encode("utf-16-le") in f.read(), "the shortcut has no icon of the program")
+    check(work_folder and work_folder.lower() == target.lower().rsplit("\\", 1)[0],
+          "the shortcut starts in %r" % work_folder)
+    check(icon and icon.lower() == target.lower(), "the shortcut's icon is %r" % icon)
     code, entry = wine_reg_query(s, UNINSTALL_KEY)
     log("Apps & features entry:", entry.strip().replace("\r", ""))
     check(code == 0, "no Apps & features entry")
