@@ -402,7 +402,9 @@ def read_link(path):
         if flags & bit:
             count = struct.unpack_from("<H", data, at)[0]
             size = count * (2 if unicode else 1)
-            strings[name] = data[at + 2:at + 2 + size].decode("utf-16-le" if unicode else "latin-1")
+            # Wine counts the terminating zero too.
+            text = data[at + 2:at + 2 + size].decode("utf-16-le" if unicode else "latin-1")
+            strings[name] = text.rstrip("\0")
             at += 2 + size
     return target, strings.get("folder"), strings.get("icon")
 
