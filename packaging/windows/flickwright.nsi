@@ -59,6 +59,33 @@ LicenseData "${STAGE}\LICENSE.txt"
   Delete "$INSTDIR\${name}"
 !macroend
 
+; A folder that holds a file of one of these names and is not where this
+; program was installed is the user's: installing there would overwrite the
+; user's files, and uninstalling would delete them. Gives 1 for such a
+; folder, else 0, in $R0.
+!macro CLASH name
+  IfFileExists "$INSTDIR\${name}" theirs
+!macroend
+
+Function CheckFolder
+  StrCpy $R0 0
+  ReadRegStr $R1 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+  StrCmp $R1 "$INSTDIR" done
+  !insertmacro FILES CLASH
+  IfFileExists "$INSTDIR\Uninstall.exe" theirs
+  Goto done
+theirs:
+  StrCpy $R0 1
+done:
+FunctionEnd
+
+; The directory page's Next stays disabled for such a folder.
+Function .onVerifyInstDir
+  Call CheckFolder
+  StrCmp $R0 1 0 +2
+    Abort
+FunctionEnd
+
 Function .onInit
   SetShellVarContext all
 !ifdef WIN64
@@ -74,6 +101,12 @@ Function un.onInit
 FunctionEnd
 
 Section "Flickwright"
+  ; A folder given with /D= in silent mode does not pass the directory page.
+  Call CheckFolder
+  StrCmp $R0 1 0 +4
+    MessageBox MB_ICONSTOP "$INSTDIR already holds files of the same names as Flickwright's. Choose another folder." /SD IDOK
+    SetErrorLevel 2
+    Quit
   SetOutPath "$INSTDIR"
   !insertmacro FILES PUT
   WriteUninstaller "$INSTDIR\Uninstall.exe"

@@ -428,6 +428,23 @@ def case_installer(s):
     files_before = files_under(drive_c(s))
     registry_before = registry_lines(s)
 
+    # A folder of the user's that holds a file of one of the program's names
+    # is refused, and nothing in it changes. (/D= is taken only unquoted, so
+    # the name has no space.)
+    theirs = os.path.join(drive_c(s), "MyThings")
+    os.makedirs(theirs)
+    with open(os.path.join(theirs, "README.txt"), "w") as f:
+        f.write("my own notes\r\n")
+    result = subprocess.run([w.WINE, setup, "/S", "/D=C:\\MyThings"], env=s.env, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL, timeout=300)
+    check(result.returncode != 0, "the installer took a folder of the user's")
+    check(os.listdir(theirs) == ["README.txt"], "the refused installer wrote %r" % os.listdir(theirs))
+    with open(os.path.join(theirs, "README.txt")) as f:
+        check(f.read() == "my own notes\n", "the user's README.txt was changed")
+    check(wine_reg_query(s, UNINSTALL_KEY)[0] != 0, "the refused installer made an entry")
+    shutil.rmtree(theirs)
+    files_before = files_under(drive_c(s))
+
     log("silent install", os.path.basename(setup))
     result = subprocess.run([w.WINE, setup, "/S"], env=s.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                             timeout=300)
