@@ -13,6 +13,11 @@ test_pkgs=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine wine64
            desktop-file-utils appstream lintian
            clang-14 libclang-rt-14-dev
            locales)
+# The Windows downloads: the installer compiler, zip, 7-Zip to read the
+# installer back, and npm for the Windows FFmpeg (any npm on PATH will do;
+# Debian's is installed otherwise).
+test_pkgs+=(nsis zip unzip p7zip-full)
+[ "$what" = test ] && ! command -v npm >/dev/null 2>&1 && test_pkgs+=(npm)
 i386_pkgs=(wine32:i386)
 
 pkgs=("${run_pkgs[@]}")

@@ -28,6 +28,15 @@ class RelaySink : public front::TextSink {
   front::ConsoleRelay relay_{[](std::string_view text) { front::WriteOutput(text); }};
 };
 
+// Takes FFmpeg's listing of a movie's streams; none of it reaches the console.
+class ListingSink : public front::TextSink {
+ public:
+  void Text(std::string_view piece) override { listing.Feed(piece); }
+  void Idle() override {}
+
+  front::StreamListing listing;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -39,8 +48,17 @@ int main(int argc, char** argv) {
                         " beside Flickwright.dll or in a folder on PATH.\n");
     return kNotFound;
   }
+  std::vector<std::string> ffmpegArgs = front::TranscoderArguments(args);
+  if (const std::optional<std::string> source = front::PspSource(args)) {
+    // A listing that fails (an unreadable movie) adds nothing, and the
+    // conversion then fails with FFmpeg's own reason.
+    ListingSink listed;
+    front::RunTranscoder(*ffmpeg, front::StreamListArguments(*source), listed);
+    listed.listing.End();
+    if (listed.listing.VideoWithoutSound()) ffmpegArgs = front::WithSilentTrack(std::move(ffmpegArgs));
+  }
   RelaySink sink;
-  const std::optional<int> code = front::RunTranscoder(*ffmpeg, front::TranscoderArguments(args), sink);
+  const std::optional<int> code = front::RunTranscoder(*ffmpeg, ffmpegArgs, sink);
   sink.End();
   if (!code) {
     front::WriteMessage("Flickwright.dll: FFmpeg could not be started: " + *ffmpeg + "\n");

@@ -18,6 +18,25 @@ bool IsAudioCodecOption(std::string_view option) {
   return option == "-acodec" || option == "-c:a" || option == "-codec:a";
 }
 
+bool IsOption(std::string_view arg) { return arg.size() > 1 && arg[0] == '-'; }
+
+// Calls `each(option, value)` for every option that takes a value, and
+// `each(arg, nullptr)` for everything else, reading them as FFmpeg does.
+template <typename Each>
+void ForEachOption(const std::vector<std::string>& args, Each each) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (!IsOption(args[i]) || IsFlag(args[i]) || i + 1 == args.size()) {
+      each(args[i], nullptr);
+    } else {
+      each(args[i], &args[i + 1]);
+      ++i;
+    }
+  }
+}
+
+// A lavfi source that never ends; -shortest ends the output with the video.
+constexpr const char* kSilence = "anullsrc=channel_layout=stereo:sample_rate=44100";
+
 }  // namespace
 
 std::vector<std::string> TranscoderArguments(const std::vector<std::string>& frontArgs) {
@@ -26,8 +45,7 @@ std::vector<std::string> TranscoderArguments(const std::vector<std::string>& fro
   std::vector<std::string> out = {"-hide_banner", "-nostdin"};
   for (size_t i = 0; i < frontArgs.size(); ++i) {
     const std::string& arg = frontArgs[i];
-    const bool isOption = arg.size() > 1 && arg[0] == '-';
-    if (!isOption || IsFlag(arg) || i + 1 == frontArgs.size()) {
+    if (!IsOption(arg) || IsFlag(arg) || i + 1 == frontArgs.size()) {
       out.push_back(arg);
       continue;
     }
@@ -44,6 +62,68 @@ std::vector<std::string> TranscoderArguments(const std::vector<std::string>& fro
     if (IsAudioCodecOption(arg) && value == "libfaac") value = "aac";
     out.push_back(std::move(value));
   }
+  return out;
+}
+
+std::optional<std::string> PspSource(const std::vector<std::string>& frontArgs) {
+  std::optional<std::string> source;
+  bool psp = false;
+  ForEachOption(frontArgs, [&](const std::string& option, const std::string* value) {
+    if (!value) return;
+    if (option == "-i" && !source) source = *value;
+    if (option == "-f" && source && *value == "psp") psp = true;
+  });
+  return psp ? source : std::nullopt;
+}
+
+std::vector<std::string> StreamListArguments(const std::string& source) {
+  return {"-hide_banner", "-nostdin", "-i", source};
+}
+
+void StreamListing::Feed(std::string_view piece) {
+  for (char c : piece) {
+    if (c == '\n' || c == '\r') {
+      Line();
+    } else if (line_.size() < 256) {
+      // The start of a line is all that is read; a long metadata value
+      // costs nothing.
+      line_ += c;
+    }
+  }
+}
+
+void StreamListing::End() { Line(); }
+
+void StreamListing::Line() {
+  // "  Stream #0:1[0x2](und): Audio: aac ..." in every FFmpeg since 4.
+  // Names and metadata are on lines of their own, which never start with
+  // "Stream #0:", so a file name cannot pose as a stream.
+  std::string_view line = line_;
+  const size_t start = line.find_first_not_of(' ');
+  line = start == std::string_view::npos ? std::string_view() : line.substr(start);
+  if (line.rfind("Stream #0:", 0) == 0) {
+    if (line.find(": Video: ") != std::string_view::npos) video_ = true;
+    if (line.find(": Audio: ") != std::string_view::npos) audio_ = true;
+  }
+  line_.clear();
+}
+
+std::vector<std::string> WithSilentTrack(std::vector<std::string> transcoderArgs) {
+  std::vector<std::string> out;
+  bool added = false;
+  ForEachOption(transcoderArgs, [&](const std::string& option, const std::string* value) {
+    out.push_back(option);
+    if (!value) return;
+    out.push_back(*value);
+    if (option == "-i" && !added) {
+      // Right after the source, so that the source stays input 0 and the
+      // options that follow still belong to the output.
+      out.insert(out.end(), {"-f", "lavfi", "-i", kSilence});
+      added = true;
+    }
+  });
+  if (!added || out.empty()) return transcoderArgs;
+  out.insert(out.end() - 1, {"-map", "0:v:0", "-map", "1:a:0", "-shortest"});
   return out;
 }
 

@@ -164,8 +164,16 @@ int main(int argc, char** argv) {
     std::vector<std::string> viaFront = Utf8Args(command);
     // The same FFmpeg command the front runs, started directly.
     std::vector<std::string> direct = {"ffmpeg"};
-    const std::vector<std::string> mapped =
+    std::vector<std::string> mapped =
         front::TranscoderArguments(std::vector<std::string>(viaFront.begin() + 1, viaFront.end()));
+    // PSP from a clip without sound: the silent track the front adds, so
+    // that "cpu +" is the front's stream listing and relaying.
+    if (front::PspSource(std::vector<std::string>(viaFront.begin() + 1, viaFront.end()))) {
+      front::StreamListing listing;
+      listing.Feed(probe.output);
+      listing.End();
+      if (listing.VideoWithoutSound()) mapped = front::WithSilentTrack(std::move(mapped));
+    }
     direct.insert(direct.end(), mapped.begin(), mapped.end());
 
     Timing direct_, front_;

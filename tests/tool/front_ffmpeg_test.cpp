@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -86,6 +87,14 @@ class FrontWithFfmpeg : public ::testing::Test {
 
 TempDir* FrontWithFfmpeg::dir_ = nullptr;
 
+// The loudest sample of a file's sound in dB (-91 for digital silence).
+double MaxVolume(const fs::path& file) {
+  const RunResult r = RunProgram({"ffmpeg", "-nostdin", "-hide_banner", "-i", file.string(), "-map", "0:a:0", "-af",
+                                  "volumedetect", "-f", "null", "-"});
+  const size_t at = r.output.find("max_volume: ");
+  return at == std::string::npos ? 0 : atof(r.output.c_str() + at + 12);
+}
+
 // A console text cut into the pieces a tick could read: each report ends at a
 // carriage return or line feed.
 std::vector<std::string> Reports(const std::string& text) {
@@ -130,13 +139,6 @@ TEST_F(FrontWithFfmpeg, EveryFormatGivesTheFileItNamesAndReportsProgressInSecond
       const RunResult r = RunCommand(command);
       SCOPED_TRACE(clip.name + ", format " + std::to_string(e.index) + "\n" + Utf16ToUtf8(command.text) + "\n" +
                    r.output);
-      if (e.index == 7 && clip.channels == 0) {
-        // FFmpeg's PSP muxer wants a sound track; without one the job fails
-        // with FFmpeg's reason, and the program reports the failure.
-        EXPECT_NE(r.exitCode, 0);
-        EXPECT_NE(r.output.find("PSP mode need one video and one audio stream"), std::string::npos);
-        continue;
-      }
       ASSERT_EQ(r.exitCode, 0);
 
       const Probed p = ProbeFile(out);
@@ -153,11 +155,25 @@ TEST_F(FrontWithFfmpeg, EveryFormatGivesTheFileItNamesAndReportsProgressInSecond
       EXPECT_EQ(v->width, e.width ? e.width : clip.width);
       EXPECT_EQ(v->height, e.height ? e.height : clip.height);
       const ProbedStream* a = p.First("audio");
-      if (clip.channels == 0) {
+      if (clip.channels == 0 && e.index == 7) {
+        // FFmpeg's PSP muxer wants a sound track: a silent stereo one, as
+        // long as the video.
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(p.Count("audio"), 1u);
+        EXPECT_EQ(a->codec, e.audio);
+        EXPECT_EQ(a->channels, 2);
+        EXPECT_NEAR(p.duration, 2.0, 0.25);
+        EXPECT_LT(MaxVolume(out), -80.0);
+      } else if (clip.channels == 0) {
         EXPECT_EQ(a, nullptr);
       } else {
         ASSERT_NE(a, nullptr);
+        EXPECT_EQ(p.Count("audio"), 1u);
         EXPECT_EQ(a->codec, e.audio);
+        // The movie's own sound, not silence in its place.
+        if (e.index == 7) {
+          EXPECT_GT(MaxVolume(out), -30.0);
+        }
       }
 
       // No clock is left for the program to trip over, and its own reading

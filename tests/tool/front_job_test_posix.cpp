@@ -115,6 +115,30 @@ TEST_F(FrontJob, EveryFormatEndsInSuccessAndAValidFile) {
   EXPECT_EQ(OutFiles().size(), 8u);
 }
 
+TEST_F(FrontJob, PspFromAMovieWithoutSoundGetsASilentTrackOtherFormatsStaySilent) {
+  const fs::path source = dir / "no sound.mov";
+  const RunResult made =
+      RunProgram({"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                  "testsrc=size=320x240:rate=25:duration=1", "-c:v", "mpeg4", source.string()});
+  ASSERT_EQ(made.exitCode, 0) << made.output;
+  for (int index : {7, 0}) {
+    SCOPED_TRACE("format " + std::to_string(index));
+    ASSERT_TRUE(RunJob(source, index));
+    const fs::path out = outDir / ("no sound" + Utf16ToUtf8(OutputSuffix(index)));
+    ASSERT_EQ(w.Application.messages.size(), 1u);
+    EXPECT_EQ(w.Application.messages[0].text, u"Success saving as \"" + out.u16string() + u"\".");
+    const Probed p = ProbeFile(out);
+    ASSERT_NE(p.First("video"), nullptr);
+    if (index == 7) {
+      EXPECT_EQ(p.brand, "MSNV");
+      ASSERT_NE(p.First("audio"), nullptr);
+      EXPECT_EQ(p.First("audio")->channels, 2);
+    } else {
+      EXPECT_EQ(p.First("audio"), nullptr);
+    }
+  }
+}
+
 TEST_F(FrontJob, ABrokenOrFalseMovieEndsInTheFailureMessageAndLeavesNoFile) {
   // The first bytes of a real movie (its index is at the end, so FFmpeg
   // cannot read it), and a text file named .mov.

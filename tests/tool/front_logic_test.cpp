@@ -3,6 +3,7 @@
 // command-line rules, the FFmpeg search and UTF-8 tails.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -61,6 +62,85 @@ TEST(TranscoderArguments, MapsOnlyWhatTodaysFfmpegLacks) {
     Args expected = {"-hide_banner", "-nostdin"};
     expected.insert(expected.end(), c.mapped.begin(), c.mapped.end());
     EXPECT_EQ(TranscoderArguments(c.in), expected) << c.what;
+  }
+}
+
+// ---------------------------------------------------------------- PSP sound
+
+const Args kPsp = {"-i",  "s.mov", "-y",    "-f",  "psp", "-vcodec", "mpeg4", "-b", "800k",    "-acodec",
+                   "aac", "-ar",   "44100", "-ab", "56k", "-ac",     "2",     "-s", "480x272", "o.psp.mp4"};
+
+TEST(PspSource, OnlyAPspConversionAsksForTheSource) {
+  const std::pair<Args, std::optional<std::string>> cases[] = {
+      {kPsp, "s.mov"},
+      {{"-i", "/m/a b.mov"}, std::nullopt},
+      {{"-i", "s.mov", "-y", "-vtag", "XVID", "-f", "avi", "-vcodec", "mpeg4", "o.xvid.avi"}, std::nullopt},
+      // Names that read like the words asked about are values, not options.
+      {{"-i", "-f", "-y", "-target", "pal-vcd", "psp"}, std::nullopt},
+      {{"-i", "psp", "-y", "-vcodec", "-f", "o"}, std::nullopt},
+      {{}, std::nullopt},
+  };
+  for (const auto& [args, source] : cases) {
+    EXPECT_EQ(PspSource(args), source) << ::testing::PrintToString(args);
+  }
+}
+
+TEST(WithSilentTrack, AddsSilenceAsSecondInputAndMapsItAfterTheVideo) {
+  Args in = {"-hide_banner", "-nostdin"};
+  in.insert(in.end(), kPsp.begin(), kPsp.end());
+  const Args expected = {"-hide_banner", "-nostdin",  "-i",       "s.mov",
+                         "-f",           "lavfi",     "-i",       "anullsrc=channel_layout=stereo:sample_rate=44100",
+                         "-y",           "-f",        "psp",      "-vcodec",
+                         "mpeg4",        "-b",        "800k",     "-acodec",
+                         "aac",          "-ar",       "44100",    "-ab",
+                         "56k",          "-ac",       "2",        "-s",
+                         "480x272",      "-map",      "0:v:0",    "-map",
+                         "1:a:0",        "-shortest", "o.psp.mp4"};
+  EXPECT_EQ(WithSilentTrack(in), expected);
+  EXPECT_EQ(WithSilentTrack({"-y", "o.mp4"}), (Args{"-y", "o.mp4"}));
+}
+
+// Stream listings as FFmpeg 4.1 and 6.0 print them for a movie with and
+// without sound, and for a file that is no movie.
+TEST(StreamListing, TellsAMovieWithoutSound) {
+  const std::string header =
+      "Input #0, mov,mp4,m4a,3gp,3g2,mj2, from 'Z:\\clips\\Stream #0:1: Audio: x.mov':\n"
+      "  Metadata:\n"
+      "    major_brand     : qt  \n"
+      "    comment         : first line\n"
+      "                    : Stream #0:2(eng): Audio: aac\n"
+      "  Duration: 00:00:02.00, start: 0.000000, bitrate: 614 kb/s\n";
+  const std::string video41 =
+      "    Stream #0:0(und): Video: mpeg4 (Simple Profile) (mp4v / 0x7634706D), yuv420p, 321x241 [SAR 1:1 DAR "
+      "321:241], 600 kb/s, 29.97 fps, 29.97 tbr, 30k tbn, 30k tbc (default)\n";
+  const std::string video60 =
+      "  Stream #0:0[0x1](und): Video: h264 (Constrained Baseline) (avc1 / 0x31637661), yuv420p(progressive), "
+      "320x240, 60 kb/s, 25 fps, 25 tbr, 12800 tbn (default)\r\n";
+  const std::string audio41 =
+      "    Stream #0:1(und): Audio: aac (LC) (mp4a / 0x6134706D), 44100 Hz, stereo, fltp, 2 kb/s (default)\n";
+  const std::string audio60 = "  Stream #0:1[0x2](und): Audio: aac (LC) (mp4a / 0x6134706D), 22050 Hz, mono\n";
+  const std::string noOutput = "At least one output file must be specified\n";
+  const std::pair<std::string, bool> cases[] = {
+      {header + video41 + audio41 + noOutput, false},
+      {header + video60 + audio60 + noOutput, false},
+      {header + video41 + noOutput, true},
+      {header + video60 + noOutput, true},
+      // The last line without its line feed.
+      {header + video41, true},
+      {header + video41 + "    Stream #0:1: Audio: pcm_s16le", false},
+      {"Z:\\clips\\notes.mov: Invalid data found when processing input\n", false},
+      {"", false},
+  };
+  for (const auto& [text, withoutSound] : cases) {
+    // Whole, and one byte at a time as a pipe may hand it over.
+    StreamListing whole;
+    whole.Feed(text);
+    whole.End();
+    StreamListing bytes;
+    for (char c : text) bytes.Feed(std::string_view(&c, 1));
+    bytes.End();
+    EXPECT_EQ(whole.VideoWithoutSound(), withoutSound) << text;
+    EXPECT_EQ(bytes.VideoWithoutSound(), withoutSound) << text;
   }
 }
 

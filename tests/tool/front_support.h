@@ -77,10 +77,12 @@ struct ProbedStream {
   int channels = 0;
 };
 struct Probed {
-  std::string format;  // ffprobe's format_name
-  std::string brand;   // an MP4 file's major brand
+  std::string format;   // ffprobe's format_name
+  std::string brand;    // an MP4 file's major brand
+  double duration = 0;  // seconds
   std::vector<ProbedStream> streams;
   const ProbedStream* First(const std::string& type) const;
+  size_t Count(const std::string& type) const;
 };
 Probed ProbeFile(const fs::path& file);
 

@@ -173,10 +173,16 @@ const ProbedStream* Probed::First(const std::string& type) const {
   return nullptr;
 }
 
+size_t Probed::Count(const std::string& type) const {
+  size_t n = 0;
+  for (const ProbedStream& s : streams) n += s.type == type;
+  return n;
+}
+
 Probed ProbeFile(const fs::path& file) {
   const RunResult r = RunProgram({"ffprobe", "-v", "error", "-show_entries",
                                   "stream=codec_name,codec_type,codec_tag_string,width,height,channels:"
-                                  "format=format_name:format_tags=major_brand",
+                                  "format=format_name,duration:format_tags=major_brand",
                                   "-of", "default=noprint_wrappers=1", file.string()});
   Probed probed;
   std::istringstream lines(r.output);
@@ -189,6 +195,11 @@ Probed ProbeFile(const fs::path& file) {
     if (key == "codec_name") probed.streams.emplace_back();
     if (key == "format_name") {
       probed.format = value;
+      continue;
+    }
+    // Only the format's duration is asked for.
+    if (key == "duration") {
+      probed.duration = atof(value.c_str());
       continue;
     }
     if (key == "TAG:major_brand") {

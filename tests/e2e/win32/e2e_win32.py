@@ -35,7 +35,10 @@ import traceback
 import zlib
 
 SKIP = 77
+# The Wine loader of the program's bitness; main() picks it (choose_wine).
+WINE32 = "/usr/lib/wine/wine"
 WINE64 = "/usr/lib/wine/wine64"
+WINE = WINE64
 WINESERVER = "/usr/lib/wine/wineserver"
 
 # Control ids of the program's window (window/main_window_win32.cpp).
@@ -122,6 +125,23 @@ def pe_machine(path):
         data = f.read(4096)
     offset = struct.unpack_from("<I", data, 0x3C)[0]
     return struct.unpack_from("<H", data, offset + 4)[0]
+
+
+def choose_wine(exe):
+    """Makes WINE the loader of exe's bitness and tries it: gives the reason
+    to skip when this machine cannot run it (a 32-bit Wine needs a kernel
+    that runs 32-bit programs), else None."""
+    global WINE
+    machine = pe_machine(exe)
+    if machine not in (0x14C, 0x8664):
+        raise Failure("%s is no Windows program Wine can run" % exe)
+    WINE = WINE32 if machine == 0x14C else WINE64
+    try:
+        if subprocess.run([WINE, "--version"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0:
+            return None
+    except OSError:  # no such loader, or one the kernel cannot execute
+        pass
+    return "%s cannot run on this machine" % WINE
 
 
 # ---------------------------------------------------------------- pictures
@@ -266,7 +286,7 @@ class Session:
         self.env.update({
             "DISPLAY": self.display,
             "WINEPREFIX": self.args.prefix,
-            "WINELOADER": WINE64,
+            "WINELOADER": WINE,
             "WINEDEBUG": "-all",
             # No downloads of Wine's .NET and HTML engines.
             "WINEDLLOVERRIDES": "mscoree,mshtml=",
@@ -301,9 +321,9 @@ class Session:
             f.write(script)
 
     def start_program(self):
-        self.program = subprocess.Popen([WINE64, os.path.join(self.app_dir, "Flickwright.exe")], cwd=self.app_dir,
+        self.program = subprocess.Popen([WINE, os.path.join(self.app_dir, "Flickwright.exe")], cwd=self.app_dir,
                                         env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.inspector = subprocess.Popen([WINE64, self.args.inspect], env=self.env, stdin=subprocess.PIPE,
+        self.inspector = subprocess.Popen([WINE, self.args.inspect], env=self.env, stdin=subprocess.PIPE,
                                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         main = wait_for("the main window", lambda: (lambda m: m if m["found"] and m["visible"] else None)(
             self.ask("main")), timeout=120)
@@ -507,7 +527,7 @@ def case_prefix(args):
     s = Session(args, "prefix")
     try:
         s.start_display()
-        subprocess.run([WINE64, "wineboot", "-i"], env=s.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+        subprocess.run([WINE, "wineboot", "-i"], env=s.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                        timeout=240, check=True)
         # Every program of the prefix runs in one Wine desktop that covers
         # the X screen. Without a window manager the X keyboard focus follows
@@ -516,7 +536,7 @@ def case_prefix(args):
         # does.
         for key, name, value in ((r"HKCU\Software\Wine\Explorer", "Desktop", "Default"),
                                  (r"HKCU\Software\Wine\Explorer\Desktops", "Default", "1024x768")):
-            subprocess.run([WINE64, "reg", "add", key, "/v", name, "/d", value, "/f"], env=s.env,
+            subprocess.run([WINE, "reg", "add", key, "/v", name, "/d", value, "/f"], env=s.env,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120, check=True)
     finally:
         s.close()
@@ -740,7 +760,7 @@ def install_url_handler(s):
     handler = os.path.join(s.app_dir, "urlopen.exe")
     shutil.copy(s.args.scripted, handler)
     command = '"%s" "%%1"' % windows_path(handler)
-    subprocess.run([WINE64, "reg", "add", r"HKCR\https\shell\open\command", "/ve", "/d", command,
+    subprocess.run([WINE, "reg", "add", r"HKCR\https\shell\open\command", "/ve", "/d", command,
                     "/f"], env=s.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120, check=True)
     return handler + ".record"
 
@@ -960,7 +980,7 @@ def case_dpi(s):
     logo keeps its picture's size."""
     s.install("scripted")
     key = r"HKCU\Control Panel\Desktop"
-    subprocess.run([WINE64, "reg", "add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", "144", "/f"], env=s.env,
+    subprocess.run([WINE, "reg", "add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", "144", "/f"], env=s.env,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120, check=True)
     try:
         main = s.start_program()
@@ -977,13 +997,13 @@ def case_dpi(s):
         s.click(c[CLOSE])
         check(s.wait_exit() == 0, "the program ended with an error")
     finally:
-        subprocess.run([WINE64, "reg", "delete", key, "/v", "LogPixels", "/f"], env=s.env,
+        subprocess.run([WINE, "reg", "delete", key, "/v", "LogPixels", "/f"], env=s.env,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
 
 
 def case_toolkit(s):
     """The toolkit's own tests, on real windows on this display."""
-    result = subprocess.run([WINE64, s.args.toolkit_test], env=s.env, stdout=subprocess.PIPE,
+    result = subprocess.run([WINE, s.args.toolkit_test], env=s.env, stdout=subprocess.PIPE,
                             stderr=subprocess.STDOUT, timeout=240)
     print(result.stdout.decode("utf-8", "replace"))
     check(result.returncode == 0, "the toolkit tests failed")
@@ -1016,15 +1036,13 @@ def main():
     args = parser.parse_args()
     args.prefix = os.path.join(args.work, "wineprefix")
 
-    if pe_machine(args.exe) != 0x8664:
-        print("e2e: only the 64-bit build runs under this machine's Wine; skipped")
-        return SKIP
     for tool in ("Xvfb", "xdotool", "import"):
         if not shutil.which(tool):
             print("e2e: %s is missing; skipped" % tool)
             return SKIP
-    if subprocess.run([WINE64, "--version"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode:
-        print("e2e: %s cannot run here; skipped" % WINE64)
+    cannot = choose_wine(args.exe)
+    if cannot:
+        print("e2e: %s; skipped" % cannot)
         return SKIP
 
     if args.case == "prefix":

@@ -1,0 +1,137 @@
+; The Windows installer: a per-machine installation into Program Files, a
+; Start menu shortcut, an entry in Apps & features, an uninstaller that
+; removes exactly what was installed, and a silent mode (/S).
+;
+; makensis -DVERSION=1.0.0 -DSTAGE=<folder with the files> -DOUTFILE=<setup.exe>
+;          -DICON=<flickwright.ico> [-DWIN64] flickwright.nsi
+
+Unicode true
+!ifdef WIN64
+  Target amd64-unicode
+!endif
+
+!define APP "Flickwright"
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${APP}"
+
+Name "${APP} ${VERSION}"
+OutFile "${OUTFILE}"
+Icon "${ICON}"
+UninstallIcon "${ICON}"
+RequestExecutionLevel admin
+SetCompressor /SOLID lzma
+ShowInstDetails show
+ShowUninstDetails show
+!ifdef WIN64
+  InstallDir "$PROGRAMFILES64\${APP}"
+!else
+  InstallDir "$PROGRAMFILES\${APP}"
+!endif
+
+VIProductVersion "${VERSION}.0"
+VIAddVersionKey "ProductName" "${APP}"
+VIAddVersionKey "ProductVersion" "${VERSION}"
+VIAddVersionKey "FileVersion" "${VERSION}"
+VIAddVersionKey "FileDescription" "${APP} ${VERSION} setup"
+VIAddVersionKey "CompanyName" "The Flickwright developers"
+VIAddVersionKey "LegalCopyright" "Copyright (c) 2026 The Flickwright developers"
+
+Page license
+Page directory
+Page instfiles
+UninstPage uninstConfirm
+UninstPage instfiles
+LicenseData "${STAGE}\LICENSE.txt"
+
+; The files, one list for installing and removing.
+!macro FILES action
+  !insertmacro ${action} "Flickwright.exe"
+  !insertmacro ${action} "Flickwright.dll"
+  !insertmacro ${action} "ffmpeg.exe"
+  !insertmacro ${action} "README.txt"
+  !insertmacro ${action} "LICENSE.txt"
+  !insertmacro ${action} "FFMPEG.txt"
+  !insertmacro ${action} "FFmpeg-COPYING.GPLv3.txt"
+!macroend
+!macro PUT name
+  File "${STAGE}\${name}"
+!macroend
+!macro REMOVE name
+  Delete "$INSTDIR\${name}"
+!macroend
+
+; A folder that holds a file of one of these names and is not where this
+; program was installed is the user's: installing there would overwrite the
+; user's files, and uninstalling would delete them. Gives 1 for such a
+; folder, else 0, in $R0.
+!macro CLASH name
+  IfFileExists "$INSTDIR\${name}" theirs
+!macroend
+
+Function CheckFolder
+  StrCpy $R0 0
+  ReadRegStr $R1 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+  StrCmp $R1 "$INSTDIR" done
+  !insertmacro FILES CLASH
+  IfFileExists "$INSTDIR\Uninstall.exe" theirs
+  Goto done
+theirs:
+  StrCpy $R0 1
+done:
+FunctionEnd
+
+; The directory page's Next stays disabled for such a folder.
+Function .onVerifyInstDir
+  Call CheckFolder
+  StrCmp $R0 1 0 +2
+    Abort
+FunctionEnd
+
+Function .onInit
+  SetShellVarContext all
+!ifdef WIN64
+  SetRegView 64
+!endif
+FunctionEnd
+
+Function un.onInit
+  SetShellVarContext all
+!ifdef WIN64
+  SetRegView 64
+!endif
+FunctionEnd
+
+Section "Flickwright"
+  ; A folder given with /D= in silent mode does not pass the directory page.
+  Call CheckFolder
+  StrCmp $R0 1 0 +4
+    MessageBox MB_ICONSTOP "$INSTDIR already holds files of the same names as Flickwright's. Choose another folder." /SD IDOK
+    SetErrorLevel 2
+    Quit
+  SetOutPath "$INSTDIR"
+  !insertmacro FILES PUT
+  WriteUninstaller "$INSTDIR\Uninstall.exe"
+
+  ; The shortcut's working folder is where SetOutPath left it: $INSTDIR.
+  CreateShortCut "$SMPROGRAMS\${APP}.lnk" "$INSTDIR\Flickwright.exe" "" "$INSTDIR\Flickwright.exe" 0
+
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${APP}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "The Flickwright developers"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\Flickwright.exe,0"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\Uninstall.exe"'
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S'
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" ${SIZE_KB}
+SectionEnd
+
+Section "Uninstall"
+  ; Only the files installed here: anything the user put in the folder stays,
+  ; and the folder with it.
+  !insertmacro FILES REMOVE
+  Delete "$INSTDIR\Uninstall.exe"
+  RMDir "$INSTDIR"
+  Delete "$SMPROGRAMS\${APP}.lnk"
+  DeleteRegKey HKLM "${UNINSTALL_KEY}"
+SectionEnd

@@ -1,0 +1,576 @@
+#!/usr/bin/env python3
+"""The Windows downloads as shipped, with the real Windows FFmpeg they carry.
+
+    contents   reads the zip and the installer made from this build: the file
+               list, the bitness of every program, the FFmpeg that was
+               recorded, the licences, the installer's files (no Wine needed)
+    zip        the zip unpacked into a folder of its own; movies made by
+               Debian's FFmpeg converted through the real window to all eight
+               formats, each output read back with Debian's ffprobe; a file
+               that is no movie gives the failure text and leaves nothing
+    installer  the installer run silently under Wine: files, shortcut and
+               Apps & features entry; the installed program started from the
+               shortcut's target converts a movie; the silent uninstaller
+               leaves no file, folder or registry key of ours
+
+    e2e_win32_package.py --case NAME --build DIR --exe Flickwright.exe
+        --inspect fw_inspect.exe --formats front_formats.h
+        --naming output_naming.cpp --work DIR --artifacts DIR
+
+The Wine cases reuse the driver of e2e_win32.py, its Wine prefix included
+(the e2e_win32_prefix test makes it). Exit status: 0 passed, 1 failed,
+77 skipped (a program this machine's Wine cannot run, or no Xvfb/xdotool).
+"""
+import argparse
+import glob
+import hashlib
+import json
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import time
+import traceback
+import zipfile
+
+# The driver is imported from beside this file; no bytecode left in the sources.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import e2e_win32 as w  # noqa: E402
+from e2e_win32 import (CLOSE, CONVERT, FIRST_FORMAT_ITEM, MSG_TEXT_ID, OPEN, OPEN_NAME_ID, PROGRESS,  # noqa: E402
+                       PROGRESS_GROUP, SOURCE_EDIT, Failure, Session, check, log, wait_for, windows_path)
+
+PACKAGE_FILES = ["Flickwright.exe", "Flickwright.dll", "ffmpeg.exe", "README.txt", "LICENSE.txt", "FFMPEG.txt",
+                 "FFmpeg-COPYING.GPLv3.txt"]
+PROGRAMS = ["Flickwright.exe", "Flickwright.dll", "ffmpeg.exe"]
+MACHINES = {"win32": 0x14C, "win64": 0x8664}
+UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Flickwright"
+
+
+# ---------------------------------------------------------------- what to expect
+
+def expected_formats(header):
+    """The per-format facts the front's own tests use (front_formats.h):
+    index -> (container, brand, video, tag, width, height, audio)."""
+    with open(header) as f:
+        text = f.read()
+    rows = re.findall(r'\{(\d+),\s*"([^"]*)",\s*"([^"]*)",\s*"([^"]*)",\s*"([^"]*)",\s*(\d+),\s*(\d+),\s*"([^"]*)"\}',
+                      text)
+    check(len(rows) == 8, "front_formats.h gave %d formats" % len(rows))
+    return {int(r[0]): (r[1], r[2], r[3], r[4], int(r[5]), int(r[6]), r[7]) for r in rows}
+
+
+def output_suffixes(source):
+    """The eight output suffixes, in format order, from the naming code."""
+    with open(source) as f:
+        text = f.read()
+    block = text[text.index("kSuffixes"):]
+    block = block[:block.index(";")]
+    suffixes = re.findall(r'u"([^"]+)"', block)
+    check(len(suffixes) == 8, "output_naming.cpp gave %d suffixes" % len(suffixes))
+    return suffixes
+
+
+def recorded_ffmpeg(bits):
+    """(size, SHA-256) of the ffmpeg.exe recorded for this bitness."""
+    arch = {"win32": "ia32", "win64": "x64"}[bits]
+    path = os.path.join(ROOT, "packaging", "windows", "ffmpeg.sha256")
+    with open(path) as f:
+        for line in f:
+            parts = line.split()
+            if parts and parts[0] == arch:
+                return int(parts[4]), parts[5]
+    raise Failure("no FFmpeg recorded for " + arch)
+
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", ".."))
+
+
+def packages(build):
+    """(bits, zip, setup) of the downloads made in this build folder."""
+    bits = {0x14C: "win32", 0x8664: "win64"}[w.pe_machine(os.path.join(build, "Flickwright.exe"))]
+    zips = glob.glob(os.path.join(build, "Flickwright-*-%s.zip" % bits))
+    setups = glob.glob(os.path.join(build, "Flickwright-*-%s-setup.exe" % bits))
+    check(len(zips) == 1 and len(setups) == 1, "the downloads in %s: %r %r" % (build, zips, setups))
+    return bits, zips[0], setups[0]
+
+
+def pe_machine_of(data):
+    offset = struct.unpack_from("<I", data, 0x3C)[0]
+    check(data[offset:offset + 4] == b"PE\0\0", "no PE header")
+    return struct.unpack_from("<H", data, offset + 4)[0]
+
+
+# ---------------------------------------------------------------- contents
+
+def case_contents(args):
+    bits, zip_path, setup = packages(args.build)
+    machine = MACHINES[bits]
+    version = re.search(r"Flickwright-([0-9.]+)-", os.path.basename(zip_path)).group(1)
+    with zipfile.ZipFile(zip_path) as z:
+        check(sorted(z.namelist()) == sorted(PACKAGE_FILES), "the zip holds %r" % z.namelist())
+        for name in PROGRAMS:
+            got = pe_machine_of(z.read(name))
+            check(got == machine, "%s in the zip is for machine %#x, not %#x" % (name, got, machine))
+        with open(os.path.join(args.build, "Flickwright.exe"), "rb") as f:
+            check(z.read("Flickwright.exe") == f.read(), "the zip's Flickwright.exe is not this build's")
+        ffmpeg = z.read("ffmpeg.exe")
+        size, sha = recorded_ffmpeg(bits)
+        check((len(ffmpeg), hashlib.sha256(ffmpeg).hexdigest()) == (size, sha),
+              "the zip's ffmpeg.exe is not the recorded one")
+        texts = {name: z.read(name).decode("utf-8") for name in PACKAGE_FILES if name.endswith(".txt")}
+    for name, text in texts.items():
+        check("\n" not in text.replace("\r\n", ""), "%s has line ends Notepad would not show" % name)
+        check(not re.search(r"@[A-Z_]+@", text), "%s has an unfilled template field" % name)
+    check(texts["LICENSE.txt"].startswith("MIT License"), "LICENSE.txt is not the MIT licence")
+    check("GNU GENERAL PUBLIC LICENSE" in texts["FFmpeg-COPYING.GPLv3.txt"] and
+          "Version 3" in texts["FFmpeg-COPYING.GPLv3.txt"], "FFmpeg's licence is not the GPL 3")
+    ff = texts["FFMPEG.txt"]
+    for needed in ("N-92722-gf22fcd4483", "--enable-gpl --enable-version3", "https://git.ffmpeg.org/ffmpeg.git",
+                   "f22fcd4483", sha, "%d bytes" % size):
+        check(needed in ff, "FFMPEG.txt does not say %r" % needed)
+    check(("Flickwright " + version) in texts["README.txt"], "README.txt does not name the version")
+    with open(setup, "rb") as f:
+        data = f.read()
+    got = pe_machine_of(data)
+    check(got == machine, "the installer is for machine %#x, not %#x" % (got, machine))
+    check(b"Nullsoft" in data, "the installer is no NSIS installer")
+    # What the installer would put in the program's folder, unpacked without
+    # running it (7-Zip reads NSIS installers): the zip's files, byte for
+    # byte, and the uninstaller.
+    check(shutil.which("7z"), "7z is missing (Debian package p7zip-full)")
+    unpacked = os.path.join(args.work, "package_contents")
+    shutil.rmtree(unpacked, ignore_errors=True)
+    subprocess.run(["7z", "x", "-y", "-bd", "-o" + unpacked, setup], stdout=subprocess.DEVNULL, check=True)
+    got = sorted(f for f in os.listdir(unpacked) if not f.startswith("$"))
+    check(got == sorted(PACKAGE_FILES + ["Uninstall.exe"]), "the installer holds %r" % got)
+    with zipfile.ZipFile(zip_path) as z:
+        for name in PACKAGE_FILES:
+            with open(os.path.join(unpacked, name), "rb") as f:
+                check(f.read() == z.read(name), "the installer's %s differs from the zip's" % name)
+    shutil.rmtree(unpacked)
+    log("zip", os.path.getsize(zip_path), "bytes; installer", len(data), "bytes")
+
+
+# ---------------------------------------------------------------- converting
+
+def make_clips(folder):
+    """Short, small movies from Debian's FFmpeg: with sound, without, a name
+    with spaces and letters outside ASCII, and one long and large enough for
+    the bar to be seen moving. Gives name -> (path, width, height, sound)."""
+    clips = {
+        "sound": ("clip.mov", ["-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=2", "-f", "lavfi", "-i",
+                               "sine=frequency=440:sample_rate=44100:duration=2", "-c:v", "mpeg4", "-c:a", "aac"],
+                  320, 240, True),
+        "silent": ("silent.mov", ["-f", "lavfi", "-i", "testsrc2=size=176x144:rate=25:duration=2", "-c:v", "libx264",
+                                  "-preset", "ultrafast", "-pix_fmt", "yuv420p"], 176, 144, False),
+        "named": ("my clip \u00e9t\u00e9 \u00fc\u00df.mov",
+                  ["-f", "lavfi", "-i", "testsrc=size=240x180:rate=24:duration=1", "-f", "lavfi", "-i",
+                   "sine=frequency=300:sample_rate=22050:duration=1", "-c:v", "libx264", "-preset", "ultrafast",
+                   "-pix_fmt", "yuv420p", "-c:a", "aac", "-ac", "1"], 240, 180, True),
+        "long": ("long clip.mov", ["-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=25:duration=8", "-f", "lavfi",
+                                   "-i", "sine=frequency=500:sample_rate=48000:duration=8", "-c:v", "libx264",
+                                   "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac"], 1280, 720, True),
+    }
+    made = {}
+    for key, (name, options, width, height, sound) in clips.items():
+        path = os.path.join(folder, name)
+        subprocess.run(["ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y"] + options + [path],
+                       check=True)
+        made[key] = (path, width, height, sound)
+    return made
+
+
+def probe(path):
+    result = subprocess.run(["ffprobe", "-v", "error", "-show_entries",
+                             "stream=codec_name,codec_type,codec_tag_string,width,height,channels:"
+                             "format=format_name,duration:format_tags=major_brand", "-of", "json", path],
+                            stdout=subprocess.PIPE, check=True)
+    return json.loads(result.stdout)
+
+
+def check_output(path, fmt, facts, clip):
+    """The output read back with ffprobe against the format's facts."""
+    container, brand, video, tag, width, height, audio = facts[fmt]
+    _, src_w, src_h, sound = clip
+    p = probe(path)
+    where = "%s (format %d)" % (os.path.basename(path), fmt)
+    check(container in p["format"]["format_name"], "%s: container %r" % (where, p["format"]["format_name"]))
+    if brand:
+        got = p["format"].get("tags", {}).get("major_brand")
+        check(got == brand, "%s: brand %r" % (where, got))
+    videos = [s for s in p["streams"] if s["codec_type"] == "video"]
+    audios = [s for s in p["streams"] if s["codec_type"] == "audio"]
+    check(len(videos) == 1, "%s: %d video streams" % (where, len(videos)))
+    v = videos[0]
+    check(v["codec_name"] == video, "%s: video %r" % (where, v["codec_name"]))
+    if tag:
+        check(v["codec_tag_string"] == tag, "%s: tag %r" % (where, v["codec_tag_string"]))
+    size = (width or src_w, height or src_h)
+    check((v["width"], v["height"]) == size, "%s: frame %dx%d, expected %dx%d" % ((where, v["width"], v["height"]) +
+                                                                                  size))
+    if sound or fmt == 7:
+        # PSP without sound gets a silent stereo track.
+        check(len(audios) == 1 and audios[0]["codec_name"] == audio, "%s: audio %r" % (where, audios))
+        if not sound:
+            check(audios[0]["channels"] == 2, "%s: the silent track is not stereo" % where)
+    else:
+        check(not audios, "%s: a sound track appeared: %r" % (where, audios))
+
+
+WM_CHAR = 0x0102
+
+
+def type_into(s, box, text):
+    """Types text into an edit box: ASCII with key presses, each letter
+    outside ASCII as the character message a keyboard of that language
+    sends (xdotool's spare-key trick for such letters races with Wine's
+    reading of the keyboard map)."""
+    typed = ""
+
+    def shows(expected):
+        return lambda: [c for c in s.dialog("Open")["controls"] if c["hwnd"] == box][0]["text"] == expected
+    for run in re.findall(r"[\x00-\x7f]+|[^\x00-\x7f]", text):
+        if ord(run[0]) < 0x80:
+            s.type(run)
+        else:
+            s.ask("post %d %d %d 0" % (box, WM_CHAR, ord(run)))
+        typed += run
+        wait_for("the typed text %r" % typed, shows(typed), timeout=20)
+
+
+def pick(s, path):
+    """Picks the source in the real open dialog, typing its name over the
+    one the dialog offers from the job before."""
+    s.click(s.controls()[OPEN])
+    dialog = s.dialog("Open")
+    name_box = [c for c in dialog["controls"] if c["id"] == OPEN_NAME_ID and c["class"] == "Edit"]
+    check(name_box, "the open dialog has no file name box")
+    wait_for("the file name box's focus", lambda: s.ask("main")["focus"] == name_box[0]["hwnd"])
+    s.key("ctrl+a", "BackSpace")
+    type_into(s, name_box[0]["hwnd"], windows_path(path))
+    s.key("Return")
+    wait_for("the open dialog to close", lambda: not s.dialogs())
+    shown = s.controls()[SOURCE_EDIT]["text"]
+    check(shown == windows_path(path), "the source box shows %r" % shown)
+
+
+def convert(s, source, fmt, watch=None):
+    """One job through the real window: the source typed into the open
+    dialog (unless it is in the box already), the format clicked, the output folder the browser's preselection
+    (the source's folder). Gives the bar positions seen. With watch, a
+    screenshot of that name is taken while the bar is between its ends."""
+    # The source stays in its box after a job, as for a person converting
+    # one movie to several formats.
+    if s.controls()[SOURCE_EDIT]["text"] != windows_path(source):
+        pick(s, source)
+    s.click(s.controls()[FIRST_FORMAT_ITEM + fmt])
+    wait_for("the format to be selected", lambda: s.controls()[FIRST_FORMAT_ITEM + fmt]["check"] == 1)
+    s.click(s.controls()[CONVERT])
+    s.browse(os.path.basename(os.path.dirname(source)))
+    positions = []
+    shot = []
+
+    def finished():
+        pos = s.controls()[PROGRESS]["pos"]
+        if not positions or positions[-1] != pos:
+            positions.append(pos)
+        if watch and not shot and 0 < pos < 100:
+            shot.append(s.screenshot(watch))
+        return [d for d in s.dialogs() if any(k["id"] == MSG_TEXT_ID for k in d["controls"])]
+    wait_for("the job's end", finished, timeout=300, interval=0.1)
+    if watch:
+        check(shot, "no picture mid-conversion; the bar went %r" % positions)
+    check(positions == sorted(positions), "the bar went back: %r" % positions)
+    return positions
+
+
+def output_of(source, fmt, suffixes):
+    return os.path.splitext(source)[0] + suffixes[fmt]
+
+
+def succeed(s, source, fmt, suffixes, facts, clip, watch=None):
+    positions = convert(s, source, fmt, watch)
+    out = output_of(source, fmt, suffixes)
+    check(s.controls()[PROGRESS]["pos"] == 100, "the bar is not full during the success message")
+    s.answer_box("INFORMATION", 'Success saving as "%s".' % windows_path(out))
+    c = s.wait_idle()
+    check(c[PROGRESS]["pos"] == 0 and c[PROGRESS_GROUP]["text"] == "Convert", "the window is not back to idle")
+    check_output(out, fmt, facts, clip)
+    log("format", fmt, os.path.basename(out), "bar", positions)
+    return positions
+
+
+def case_zip(s):
+    bits, zip_path, _ = packages(s.args.build)
+    with zipfile.ZipFile(zip_path) as z:
+        z.extractall(s.app_dir)
+    for name in PROGRAMS:
+        os.chmod(os.path.join(s.app_dir, name), 0o755)
+    facts = expected_formats(s.args.formats)
+    suffixes = output_suffixes(s.args.naming)
+    clips = make_clips(s.media)
+    s.start_program()
+
+    # The bar moving with the real FFmpeg, seen on a longer movie.
+    positions = succeed(s, clips["long"][0], 3, suffixes, facts, clips["long"],
+                        watch="e2e_win32_zip_%s_midway.png" % bits)
+    check(any(0 < p < 100 for p in positions), "the bar did not move: %r" % positions)
+    # Every format from a movie with sound. Without sound: PSP, which gets a
+    # silent track, and a format that stays silent (the front's own tests
+    # take every format through Debian's FFmpeg without sound).
+    for fmt in range(8):
+        succeed(s, clips["sound"][0], fmt, suffixes, facts, clips["sound"])
+    for fmt in (7, 2):
+        succeed(s, clips["silent"][0], fmt, suffixes, facts, clips["silent"])
+    # Spaces and letters outside ASCII in the name, through the program, the
+    # front and FFmpeg (PSP: its stream listing too).
+    succeed(s, clips["named"][0], 7, suffixes, facts, clips["named"])
+
+    # A file named .mov that is no movie: the failure text, and nothing left.
+    notes = os.path.join(s.media, "notes.mov")
+    with open(notes, "w") as f:
+        f.write("Shopping list: milk, bread.\r\n")
+    before = sorted(os.listdir(s.media))
+    convert(s, notes, 0)
+    s.answer_box("ERROR", 'Can\'t codec "%s".' % windows_path(notes))
+    s.wait_idle()
+    check(sorted(os.listdir(s.media)) == before, "the failed job left %r" %
+          sorted(set(os.listdir(s.media)) - set(before)))
+    s.click(s.controls()[CLOSE])
+    check(s.wait_exit() == 0, "the program ended with an error")
+
+
+# ---------------------------------------------------------------- installer
+
+def drive_c(s):
+    return os.path.join(s.args.prefix, "drive_c")
+
+
+def files_under(root):
+    found = set()
+    for folder, dirs, files in os.walk(root):
+        for name in dirs + files:
+            found.add(os.path.relpath(os.path.join(folder, name), root))
+    return found
+
+
+def registry_lines(s):
+    """Lines of the prefix's registry that name the program."""
+    lines = set()
+    for name in ("system.reg", "user.reg", "userdef.reg"):
+        path = os.path.join(s.args.prefix, name)
+        if os.path.exists(path):
+            with open(path, encoding="utf-8", errors="replace") as f:
+                lines |= {line.strip() for line in f if "flickwright" in line.lower()}
+    return lines
+
+
+def flush_wine(s):
+    """Ends the prefix's processes, so that Wine writes its registry out."""
+    subprocess.run([w.WINESERVER, "-k"], env=s.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    subprocess.run([w.WINESERVER, "-w"], env=s.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+
+
+def read_link(path):
+    """The target, working folder and icon a shell link (.lnk) stores:
+    the target from its link information, the others from its strings."""
+    with open(path, "rb") as f:
+        data = f.read()
+    check(data[:4] == b"\x4c\0\0\0", "%s is no shell link" % path)
+    flags = struct.unpack_from("<I", data, 0x14)[0]
+    at = 0x4C
+    if flags & 0x1:  # an item id list first
+        at += 2 + struct.unpack_from("<H", data, at)[0]
+    check(flags & 0x2, "the shortcut has no link information")
+    info_size, header = struct.unpack_from("<II", data, at)
+    if header >= 0x24:
+        start = at + struct.unpack_from("<I", data, at + 28)[0]
+        end = start
+        while data[end:end + 2] != b"\0\0":
+            end += 2
+        target = data[start:end].decode("utf-16-le")
+    else:
+        start = at + struct.unpack_from("<I", data, at + 16)[0]
+        target = data[start:data.index(b"\0", start)].decode("latin-1")
+    at += info_size
+    strings = {}
+    unicode = flags & 0x80
+    for bit, name in ((0x4, "name"), (0x8, "relative"), (0x10, "folder"), (0x20, "arguments"), (0x40, "icon")):
+        if flags & bit:
+            count = struct.unpack_from("<H", data, at)[0]
+            size = count * (2 if unicode else 1)
+            # Wine counts the terminating zero too.
+            text = data[at + 2:at + 2 + size].decode("utf-16-le" if unicode else "latin-1")
+            strings[name] = text.rstrip("\0")
+            at += 2 + size
+    return target, strings.get("folder"), strings.get("icon")
+
+
+def wine_reg_query(s, key):
+    result = subprocess.run([w.WINE, "reg", "query", key], env=s.env, stdout=subprocess.PIPE,
+                            stderr=subprocess.DEVNULL, timeout=120)
+    return result.returncode, result.stdout.decode("utf-8", "replace")
+
+
+def case_installer(s):
+    bits, zip_path, setup = packages(s.args.build)
+    folder = "Program Files" if bits == "win64" else (
+        "Program Files (x86)" if os.path.isdir(os.path.join(drive_c(s), "Program Files (x86)")) else "Program Files")
+    install_dir = os.path.join(drive_c(s), folder, "Flickwright")
+    shortcut = os.path.join(drive_c(s), "ProgramData", "Microsoft", "Windows", "Start Menu", "Programs",
+                            "Flickwright.lnk")
+    # Wine's menu builder would copy the shortcut into this machine's own menus.
+    s.env["WINEDLLOVERRIDES"] += ";winemenubuilder.exe=d"
+    check(not os.path.exists(install_dir) and not os.path.exists(shortcut), "the prefix already has the program")
+    files_before = files_under(drive_c(s))
+    registry_before = registry_lines(s)
+
+    # A folder of the user's that holds a file of one of the program's names
+    # is refused, and nothing in it changes. (/D= is taken only unquoted, so
+    # the name has no space.)
+    theirs = os.path.join(drive_c(s), "MyThings")
+    os.makedirs(theirs)
+    with open(os.path.join(theirs, "README.txt"), "w") as f:
+        f.write("my own notes\r\n")
+    result = subprocess.run([w.WINE, setup, "/S", "/D=C:\\MyThings"], env=s.env, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL, timeout=300)
+    check(result.returncode != 0, "the installer took a folder of the user's")
+    check(os.listdir(theirs) == ["README.txt"], "the refused installer wrote %r" % os.listdir(theirs))
+    with open(os.path.join(theirs, "README.txt")) as f:
+        check(f.read() == "my own notes\n", "the user's README.txt was changed")
+    check(wine_reg_query(s, UNINSTALL_KEY)[0] != 0, "the refused installer made an entry")
+    shutil.rmtree(theirs)
+    files_before = files_under(drive_c(s))
+
+    log("silent install", os.path.basename(setup))
+    result = subprocess.run([w.WINE, setup, "/S"], env=s.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                            timeout=300)
+    check(result.returncode == 0, "the installer ended with %d" % result.returncode)
+
+    # The files where they belong, as the zip has them, and the uninstaller.
+    check(sorted(os.listdir(install_dir)) == sorted(PACKAGE_FILES + ["Uninstall.exe"]),
+          "installed: %r" % sorted(os.listdir(install_dir)))
+    with zipfile.ZipFile(zip_path) as z:
+        for name in PACKAGE_FILES:
+            with open(os.path.join(install_dir, name), "rb") as f:
+                check(f.read() == z.read(name), "the installed %s differs from the zip's" % name)
+    check(os.path.isfile(shortcut), "no Start menu shortcut")
+    target, work_folder, icon = read_link(shortcut)
+    log("shortcut", target, work_folder, icon)
+    check(target.lower() == ("C:\\%s\\Flickwright\\Flickwright.exe" % folder).lower(), "the shortcut starts %r" % target)
+    check(work_folder and work_folder.lower() == target.lower().rsplit("\\", 1)[0],
+          "the shortcut starts in %r" % work_folder)
+    check(icon and icon.lower() == target.lower(), "the shortcut's icon is %r" % icon)
+    code, entry = wine_reg_query(s, UNINSTALL_KEY)
+    log("Apps & features entry:", entry.strip().replace("\r", ""))
+    check(code == 0, "no Apps & features entry")
+    for name, value in (("DisplayName", "Flickwright"), ("DisplayVersion", re.search(
+            r"Flickwright-([0-9.]+)-", zip_path).group(1)), ("Publisher", "The Flickwright developers")):
+        check(re.search(r"%s\s+REG_SZ\s+%s\s*$" % (name, re.escape(value)), entry, re.M),
+              "the entry's %s is not %r" % (name, value))
+    check(re.search(r"UninstallString\s+REG_SZ\s+\"C:\\.*\\Flickwright\\Uninstall.exe\"", entry, re.I),
+          "the entry's UninstallString")
+
+    # The installed program, started from the shortcut's target, converts.
+    s.app_dir = os.path.join(drive_c(s), target[3:].replace("\\", "/")).rsplit("/", 1)[0]
+    facts = expected_formats(s.args.formats)
+    suffixes = output_suffixes(s.args.naming)
+    clip_path = os.path.join(s.media, "holiday.mov")
+    subprocess.run(["ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                    "testsrc2=size=160x120:rate=25:duration=1", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
+                    "yuv420p", clip_path], check=True)
+    s.start_program()
+    succeed(s, clip_path, 7, suffixes, facts, (clip_path, 160, 120, False))
+    s.click(s.controls()[CLOSE])
+    check(s.wait_exit() == 0, "the program ended with an error")
+    s.inspector.stdin.write(b"quit\n")
+    s.inspector.stdin.flush()
+    s.inspector.wait(timeout=60)
+
+    # A file of the user's in the program's folder stays, and the folder
+    # with it. The silent uninstaller runs a copy of itself from the
+    # temporary folder and returns at once; it is done when its last step,
+    # removing the entry, is.
+    notes = os.path.join(install_dir, "my notes.txt")
+    with open(notes, "w") as f:
+        f.write("keep me\r\n")
+    log("silent uninstall")
+    subprocess.run([w.WINE, "C:\\%s\\Flickwright\\Uninstall.exe" % folder, "/S"], env=s.env,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
+    wait_for("the uninstaller to remove the entry", lambda: wine_reg_query(s, UNINSTALL_KEY)[0] != 0, timeout=120)
+    check(not os.path.exists(shortcut), "the shortcut is left")
+    check(os.listdir(install_dir) == ["my notes.txt"], "the uninstaller left %r" % os.listdir(install_dir))
+    os.remove(notes)
+    os.rmdir(install_dir)
+    flush_wine(s)
+    left = sorted(p for p in files_under(drive_c(s)) - files_before if "flickwright" in p.lower() or
+                  p.startswith(folder) or "Start Menu" in p)
+    check(not left, "the uninstaller left %r" % left)
+    added = registry_lines(s) - registry_before
+    check(not added, "registry lines of ours are left: %r" % sorted(added))
+    check(os.path.isfile(output_of(clip_path, 7, suffixes)), "the user's converted movie went with the program")
+
+
+CASES = {"zip": case_zip, "installer": case_installer}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--case", required=True, choices=["contents"] + sorted(CASES))
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--exe", required=True)
+    parser.add_argument("--inspect", required=True)
+    parser.add_argument("--formats", required=True)
+    parser.add_argument("--naming", required=True)
+    parser.add_argument("--work", required=True)
+    parser.add_argument("--artifacts", required=True)
+    args = parser.parse_args()
+    args.prefix = os.path.join(args.work, "wineprefix")
+
+    if args.case == "contents":
+        try:
+            case_contents(args)
+        except Failure as e:
+            log("FAIL", args.case, e)
+            return 1
+        log("PASS", args.case)
+        return 0
+
+    for tool in ("Xvfb", "xdotool", "import", "ffmpeg", "ffprobe"):
+        if not shutil.which(tool):
+            print("e2e: %s is missing; skipped" % tool)
+            return w.SKIP
+    cannot = w.choose_wine(args.exe)
+    if cannot:
+        print("e2e: %s; skipped" % cannot)
+        return w.SKIP
+    if not os.path.isdir(args.prefix):
+        print("e2e: no Wine prefix; run the e2e_win32_prefix test first")
+        return 1
+    name = "package_" + args.case
+    stale = os.path.join(args.artifacts, "e2e_win32_%s_failure.png" % name)
+    if os.path.exists(stale):
+        os.remove(stale)
+    session = Session(args, name)
+    try:
+        session.start_display()
+        CASES[args.case](session)
+        log("PASS", args.case)
+        return 0
+    except Exception as e:  # report, keep a picture, and clean up
+        traceback.print_exc()
+        try:
+            session.screenshot("e2e_win32_%s_failure.png" % name)
+        except Exception:
+            pass
+        log("FAIL", args.case, e)
+        return 1
+    finally:
+        session.close()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
