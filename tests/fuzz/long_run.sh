@@ -26,7 +26,7 @@ for t in "${targets[@]}"; do
   [ $rc -eq 0 ] || status=1
   end=$(date +%s)
   execs=$(sed -nE 's/^stat::number_of_executed_units: *([0-9]+)/\1/p' "$out/$t.log")
-  cov=$(grep -E '^#[0-9]+ +(DONE|INITED|NEW|REDUCE|pulse)' "$out/$t.log" | tail -1 | sed -nE 's/.*cov: ([0-9]+) ft: ([0-9]+) corp: ([0-9]+).*/cov \1, features \2, corpus \3/p')
+  cov=$(grep -E '^#[0-9]+[[:space:]]+(DONE|INITED|NEW|REDUCE|pulse)' "$out/$t.log" | tail -1 | sed -nE 's/.*cov: ([0-9]+) ft: ([0-9]+) corp: ([0-9]+).*/cov \1, features \2, corpus \3/p')
   found=$(ls "$out/$t"-* 2>/dev/null | wc -l)
   echo "$t: exit $rc, ${execs:-?} executions in $((end - start)) s, ${cov:-no coverage line}, $found finding(s)"
 done
