@@ -555,25 +555,7 @@ def main():
         sys.exit(77)
     s = fwdrive.Session(args.program, os.path.abspath(args.x_helper) if args.x_helper else "",
                         os.path.abspath(args.artifacts), args.case)
-    ok = False
-    try:
-        CASES[args.case](s, args)
-        ok = True
-    except Exception:
-        try:
-            log("failure screenshot:", s.screenshot("gtk_%s_failure.png" % args.case))
-        except Exception:
-            pass
-        if s.process is not None:
-            try:
-                with open(s.log_path()) as f:
-                    log("program output:\n" + f.read()[-4000:])
-            except OSError:
-                pass
-        raise
-    finally:
-        s.stop()
-        s.cleanup(keep=args.keep or not ok)
+    fwdrive.run_case(s, CASES[args.case], args, "gtk_%s_failure.png" % args.case)
     if args.case != "demo":
         print("%s: 1 passed, 0 failed" % args.case, flush=True)
 

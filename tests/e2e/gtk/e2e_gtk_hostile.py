@@ -27,11 +27,8 @@ import fwdrive  # noqa: E402
 from e2e_gtk import BROWSE_TITLE, choose_format, expect_idle, expect_media, pick_source, run_job  # noqa: E402
 from fwdrive import check, log, wait_for  # noqa: E402
 
-SKIP = 77
-
-
-class Skipped(Exception):
-    pass
+SKIP = fwdrive.SKIP
+Skipped = fwdrive.Skipped
 
 
 # ----- the user's files -----
@@ -333,30 +330,7 @@ def main():
         sys.exit(SKIP)
     s = fwdrive.Session(args.program, os.path.abspath(args.x_helper) if args.x_helper else "",
                         os.path.abspath(args.artifacts), "hostile-" + args.case)
-    ok = skipped = False
-    try:
-        CASES[args.case](s, args)
-        ok = True
-    except Skipped as reason:
-        print("skipped: %s" % reason, flush=True)
-        skipped = True
-    except Exception:
-        try:
-            log("failure screenshot:", s.screenshot("gtk_hostile_%s_failure.png" % args.case))
-        except Exception:
-            pass
-        if s.process is not None:
-            try:
-                with open(s.log_path()) as f:
-                    log("program output:\n" + f.read()[-4000:])
-            except OSError:
-                pass
-        raise
-    finally:
-        s.stop()
-        s.cleanup(keep=args.keep or not (ok or skipped))
-    if skipped:
-        sys.exit(SKIP)
+    fwdrive.run_case(s, CASES[args.case], args, "gtk_hostile_%s_failure.png" % args.case)
     print("%s: 1 passed, 0 failed" % args.case, flush=True)
 
 

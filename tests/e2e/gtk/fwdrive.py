@@ -27,6 +27,13 @@ class Failure(AssertionError):
     pass
 
 
+class Skipped(Exception):
+    """Raised by a case that this machine cannot run; the test is skipped."""
+
+
+SKIP = 77
+
+
 def check(condition, message):
     if not condition:
         raise Failure(message)
@@ -426,3 +433,33 @@ def probe_streams(path):
     result = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "format=format_name:stream=codec_type,codec_name,width,height",
                              "-of", "default=noprint_wrappers=1", path], capture_output=True, text=True)
     return result.returncode, result.stdout
+
+
+def run_case(s, case, args, shot_name):
+    """Runs one case on session s. A failing case leaves a screenshot (named
+    shot_name) and the program's last output, and keeps the work folder; the
+    session is stopped whatever happens. A skipped case exits with SKIP."""
+    ok = skipped = False
+    try:
+        case(s, args)
+        ok = True
+    except Skipped as reason:
+        print("skipped: %s" % reason, flush=True)
+        skipped = True
+    except Exception:
+        try:
+            log("failure screenshot:", s.screenshot(shot_name))
+        except Exception:
+            pass
+        if s.process is not None:
+            try:
+                with open(s.log_path()) as f:
+                    log("program output:\n" + f.read()[-4000:])
+            except OSError:
+                pass
+        raise
+    finally:
+        s.stop()
+        s.cleanup(keep=args.keep or not (ok or skipped))
+    if skipped:
+        sys.exit(SKIP)

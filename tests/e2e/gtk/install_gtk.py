@@ -344,25 +344,7 @@ def main():
         signal.signal(number, lambda number, frame: sys.exit(128 + number))
     s = Session(None, os.path.abspath(args.x_helper) if args.x_helper else "", os.path.abspath(args.artifacts),
                 "install-" + args.case)
-    ok = False
-    try:
-        CASES[args.case](s, args)
-        ok = True
-    except Exception:
-        try:
-            log("failure screenshot:", s.screenshot("gtk_install_%s_failure.png" % args.case))
-        except Exception:
-            pass
-        if s.process is not None:
-            try:
-                with open(s.log_path()) as f:
-                    log("program output:\n" + f.read()[-4000:])
-            except OSError:
-                pass
-        raise
-    finally:
-        s.stop()
-        s.cleanup(keep=args.keep or not ok)
+    fwdrive.run_case(s, CASES[args.case], args, "gtk_install_%s_failure.png" % args.case)
     print("%s: 1 passed, 0 failed" % args.case, flush=True)
 
 
