@@ -18,10 +18,6 @@ const char* ScriptedTranscoderName();
 // Runs a command with standard output and error on the null device and waits
 // for its end; false when it did not start.
 bool RunToNullDevice(const TCommandLine& command);
-// This process's resident memory (the working set on Windows), in bytes.
-long long ResidentBytes();
-// Open descriptors (POSIX) or handles (Windows) of this process.
-long OpenHandles();
 // The platform's folder rules.
 PathRules NativePaths();
 

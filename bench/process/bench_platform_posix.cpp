@@ -4,7 +4,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <vector>
 
 #include "bench_platform.h"
@@ -41,22 +40,6 @@ bool RunToNullDevice(const TCommandLine& command) {
   int status = 0;
   ::waitpid(pid, &status, 0);
   return true;
-}
-
-long long ResidentBytes() {
-  std::ifstream statm("/proc/self/statm");
-  long long pages = 0, resident = 0;
-  statm >> pages >> resident;
-  return resident * ::sysconf(_SC_PAGESIZE);
-}
-
-long OpenHandles() {
-  long count = 0;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-    static_cast<void>(entry);
-    ++count;
-  }
-  return count;
 }
 
 PathRules NativePaths() { return kPosixPaths; }

@@ -1,8 +1,5 @@
 #include <windows.h>
-// After windows.h.
-#include <psapi.h>
 
-#include <cstring>
 #include <string>
 
 #include "bench_platform.h"
@@ -49,27 +46,6 @@ bool RunToNullDevice(const TCommandLine& command) {
   ::CloseHandle(info.hThread);
   ::CloseHandle(info.hProcess);
   return true;
-}
-
-long long ResidentBytes() {
-  PROCESS_MEMORY_COUNTERS counters;
-  std::memset(&counters, 0, sizeof counters);
-  counters.cb = sizeof counters;
-  ::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof counters);
-  return static_cast<long long>(counters.WorkingSetSize);
-}
-
-long OpenHandles() {
-  DWORD count = 0;
-  if (::GetProcessHandleCount(::GetCurrentProcess(), &count) && count > 0) return static_cast<long>(count);
-  // Wine answers 0: count the handle values that name an open handle
-  // instead. Handles are multiples of 4 and handed out lowest first.
-  long open = 0;
-  for (UINT_PTR value = 4; value < (UINT_PTR{1} << 16); value += 4) {
-    DWORD flags = 0;
-    if (::GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) ++open;
-  }
-  return open;
 }
 
 PathRules NativePaths() { return kWindowsPaths; }

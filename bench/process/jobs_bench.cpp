@@ -16,6 +16,7 @@
 #include "build_settings.h"
 #include "job/flickwright_form.h"
 #include "support/headless_toolkit.h"
+#include "support/usage/process_usage.h"
 #include "toolkit/files.h"
 
 namespace fs = std::filesystem;
@@ -30,7 +31,7 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
 
 void Report(int jobs, double seconds) {
   std::printf("%6d jobs  %8.1f s  resident %8.1f MiB  handles %4ld\n", jobs, seconds,
-              static_cast<double>(bench::ResidentBytes()) / (1024.0 * 1024.0), bench::OpenHandles());
+              static_cast<double>(usage::MemoryInUse().resident) / (1024.0 * 1024.0), usage::OpenHandleCount());
 }
 
 }  // namespace
@@ -82,19 +83,19 @@ int main(int argc, char** argv) {
     for (const auto& entry : fs::directory_iterator(root / "out")) fs::remove(entry.path());
     fs::remove(fs::path(tool.native() + fs::path(".record").native()));
     if (n == warmUp) {
-      residentAfterWarmUp = bench::ResidentBytes();
-      handlesAfterWarmUp = bench::OpenHandles();
+      residentAfterWarmUp = usage::MemoryInUse().resident;
+      handlesAfterWarmUp = usage::OpenHandleCount();
     }
     if (n == 1 || n == warmUp || n % 50 == 0 || n == jobs) Report(n, elapsed());
   }
   headless::Dispatch(w.Application, [&] { form.FormDestroy(); });
 
   if (jobs > warmUp) {
-    const double perJob = static_cast<double>(bench::ResidentBytes() - residentAfterWarmUp) / (jobs - warmUp);
+    const double perJob = static_cast<double>(usage::MemoryInUse().resident - residentAfterWarmUp) / (jobs - warmUp);
     std::printf(
         "\nafter %d warm-up jobs: %+.1f bytes of resident memory and %+.3f handles per job; %.0f ms per job; "
         "%d jobs failed\n",
-        warmUp, perJob, static_cast<double>(bench::OpenHandles() - handlesAfterWarmUp) / (jobs - warmUp),
+        warmUp, perJob, static_cast<double>(usage::OpenHandleCount() - handlesAfterWarmUp) / (jobs - warmUp),
         1000.0 * elapsed() / jobs, failures);
   }
   std::error_code ignored;

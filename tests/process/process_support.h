@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "job/text.h"
+#include "support/usage/process_usage.h"
 #include "transcoder/process.h"
 
 namespace fs = std::filesystem;
@@ -37,16 +38,9 @@ std::chrono::milliseconds KilledToolEndLimit();
 // Kills a process outright, as a kill from outside does (SIGKILL,
 // TerminateProcess), and waits until it has ended.
 void KillOutright(unsigned long pid);
-// Open descriptors (POSIX) or handles (Windows) of this process.
-long OpenHandleCount();
-// This process's memory: resident bytes (the working set on Windows), and
-// the bytes its C library's heap has handed out and not taken back. Resident
-// is -1 where it says nothing about leaks (under AddressSanitizer).
-struct MemoryUse {
-  long long resident = 0;
-  long long heap = 0;
-};
-MemoryUse MemoryInUse();
+using usage::MemoryInUse;
+using usage::MemoryUse;
+using usage::OpenHandleCount;
 // True once the process with this id has ended (a zombie counts as ended).
 bool ProcessGone(unsigned long pid);
 void SetEnvironment(const char* name, const std::string& value);  // empty unsets

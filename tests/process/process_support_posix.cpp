@@ -1,5 +1,4 @@
 #include <dirent.h>
-#include <malloc.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -12,12 +11,6 @@
 #include "process_support.h"
 
 extern char** environ;
-
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer runtime's count of bytes handed out (its public interface;
-// GCC ships no header for it).
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#endif
 
 namespace proctest {
 
@@ -45,32 +38,6 @@ void KillOutright(unsigned long pid) {
   int status = 0;
   while (::waitpid(static_cast<pid_t>(pid), &status, 0) < 0 && errno == EINTR) {
   }
-}
-
-long OpenHandleCount() {
-  long count = 0;
-  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
-    static_cast<void>(entry);
-    ++count;
-  }
-  return count;
-}
-
-MemoryUse MemoryInUse() {
-  MemoryUse use;
-  long pages = 0, resident = 0;
-  std::istringstream(ReadFile("/proc/self/statm")) >> pages >> resident;
-#if defined(__SANITIZE_ADDRESS__)
-  // AddressSanitizer keeps freed memory in quarantine, so resident memory
-  // grows without a leak; its allocator counts what is handed out.
-  use.resident = -1;
-  use.heap = static_cast<long long>(__sanitizer_get_current_allocated_bytes());
-#else
-  use.resident = static_cast<long long>(resident) * ::sysconf(_SC_PAGESIZE);
-  const struct mallinfo2 info = ::mallinfo2();
-  use.heap = static_cast<long long>(info.uordblks + info.hblkhd);
-#endif
-  return use;
 }
 
 bool ProcessGone(unsigned long pid) {
