@@ -4,24 +4,6 @@
 
 namespace {
 
-// Options of each format around the video bitrate N: before N, after N.
-// Formats without a bitrate have only the first piece.
-struct FormatOptions {
-  const char* beforeBitrate;
-  const char* afterBitrate;  // nullptr: no bitrate
-};
-
-constexpr FormatOptions kOptions[] = {
-    {" -y -vcodec mpeg4 -b ", "k  -acodec libfaac -ab 128000 -ar 48000 -ac 2 "},
-    {" -y -vtag DIVX -f avi -vcodec mpeg4 -b ", "k  -acodec libmp3lame -ab 128000 -ar 48000 -ac 2 "},
-    {" -y -target ntsc-dvd ", nullptr},
-    {" -y -target pal-dvd ", nullptr},
-    {" -y -target ntsc-vcd ", nullptr},
-    {" -y -target pal-vcd ", nullptr},
-    {" -y -vtag XVID -f avi -vcodec mpeg4 -b ", "k  -acodec libmp3lame -ab 128000 -ar 48000 -ac 2 "},
-    {" -y -f psp -vcodec mpeg4 -b ", "k  -acodec libfaac -ar 44100 -ab 56k -ac 2 -s 480x272 "},
-};
-
 constexpr int32_t kDefaultBitrate = 1000;
 constexpr int32_t kLowestVideoBitrate = 800;
 
@@ -50,14 +32,16 @@ TCommandLine BuildCommandLine(TextView toolPath, TextView sourceFile, TextView o
                               int formatIndex, TextView bitrate) {
   TCommandLine command;
   if (phase != jpProbe && phase != jpConvert) return command;
-  if (phase == jpConvert && (formatIndex < 0 || formatIndex > 7)) return command;
+  const TOutputFormat* format = OutputFormat(formatIndex);
+  if (phase == jpConvert && format == nullptr) return command;
 
   command.text = Quoted(toolPath) + u" -i " + Quoted(sourceFile);
   command.args = {Text(toolPath), u"-i", Text(sourceFile)};
   if (phase == jpConvert) {
-    const FormatOptions& format = kOptions[formatIndex];
-    Text options = Ascii(format.beforeBitrate);
-    if (format.afterBitrate != nullptr) options += IntToText(VideoBitrate(bitrate)) + Ascii(format.afterBitrate);
+    Text options = Ascii(format->optionsBeforeBitrate);
+    if (format->optionsAfterBitrate != nullptr) {
+      options += IntToText(VideoBitrate(bitrate)) + Ascii(format->optionsAfterBitrate);
+    }
     command.text += options + Quoted(outputFile);
     AppendWords(command.args, options);
     command.args.emplace_back(outputFile);

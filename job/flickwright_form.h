@@ -9,11 +9,12 @@
 #include <memory>
 
 #include "job/parsing.h"
-#include "job/text.h"
-#include "toolkit/files.h"
+#include "base/text.h"
+#include "job/formats.h"
+#include "transcoder/files.h"
 #include "toolkit/toolkit.h"
 #include "transcoder/process.h"
-#include "transcoder/tool_identity.h"
+#include "job/tool_identity.h"
 
 // Phase of the job, held in FPhase.
 enum TJobPhase : int32_t { jpIdle = 0, jpProbe = 1, jpConvert = 2 };
@@ -66,9 +67,6 @@ class TTextList {
   Text text_;
   int count_ = 0;
 };
-
-// Output suffix of a format index, or nothing outside 0 to 7.
-const char16_t* OutputSuffix(int formatIndex);
 
 // Video bitrate in kb/s from the learned bitrate text.
 int32_t VideoBitrate(TextView FBitrate);

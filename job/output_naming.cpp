@@ -5,17 +5,9 @@
 
 namespace {
 
-constexpr const char16_t* kSuffixes[] = {u".mp4",          u".divx",          u".dvd(ntsc).vob", u".dvd(pal).vob",
-                                         u".vcd(ntsc).vob", u".vcd(pal).vob", u".xvid.avi",     u".psp.mp4"};
-
 constexpr int32_t kHighestCounter = 100000;
 
 }  // namespace
-
-const char16_t* OutputSuffix(int formatIndex) {
-  if (formatIndex < 0 || formatIndex > 7) return nullptr;
-  return kSuffixes[formatIndex];
-}
 
 Text TFlickwrightForm::MakeOutputFileName() {
   const char16_t* suffix = OutputSuffix(FormatRadioGroup.ItemIndex());

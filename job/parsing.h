@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "job/text.h"
+#include "base/text.h"
 
 // The separators numbers and times are read with. The transcoder writes them
 // in one invariant form, which is what the program passes.

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "tool/front_platform.h"
-#include "transcoder/posix_fd.h"
+#include "base/unique_fd_posix.h"
 
 namespace front {
 namespace {

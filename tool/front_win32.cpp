@@ -7,7 +7,7 @@
 #include "tool/front_platform.h"
 #include "tool/utf8_tail.h"
 #include "tool/windows_command_line.h"
-#include "transcoder/win32_handle.h"
+#include "base/unique_handle_win32.h"
 
 namespace front {
 namespace {

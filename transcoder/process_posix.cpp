@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "job/text.h"
-#include "transcoder/posix_fd.h"
+#include "base/text.h"
+#include "base/unique_fd_posix.h"
 #include "transcoder/process.h"
 
 extern char** environ;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "transcoder/process.h"
-#include "transcoder/win32_handle.h"
+#include "base/unique_handle_win32.h"
 
 namespace {
 

@@ -54,10 +54,9 @@ inline constexpr std::array<ControlLayout, 10> kControls{{
 // The web label's font: Tahoma, height -11, underlined.
 inline constexpr bool kWebLabelUnderline = true;
 
-// The format group: four columns, filled column by column.
+// The format group: four columns, filled column by column, with the items of
+// job/formats.h; the first is selected.
 inline constexpr int kFormatColumns = 4;
-inline constexpr std::array<const char16_t*, 8> kFormatItems{
-    u"MPEG4", u"DivX", u"DVD (NTSC)", u"DVD (PAL)", u"VCD (NTSC)", u"VCD (PAL)", u"Xvid", u"Song PSP"};
 inline constexpr int kFormatItemIndex = 0;
 
 // The progress bar's range and the timer's interval.

@@ -4,9 +4,10 @@
 
 #include <string>
 
+#include "base/own_path.h"
 #include "build_settings.h"
 #include "job/flickwright_form.h"
-#include "toolkit/files.h"
+#include "transcoder/files.h"
 #include "toolkit/win32/toolkit_win32.h"
 #include "transcoder/process.h"
 #include "window/folder_browser_win32.h"
@@ -14,18 +15,6 @@
 #include "window/main_window_win32.h"
 
 namespace {
-
-std::wstring ModuleFileName() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (n < path.size()) {
-      path.resize(n);
-      return path;
-    }
-    path.resize(path.size() * 2);
-  }
-}
 
 // The full path of the first argument, or nothing.
 std::wstring SourceArgument() {
@@ -62,7 +51,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*commandLi
       std::unique_ptr<TTranscoderLauncher> launcher = MakeNativeLauncher();
       Win32FolderBrowser folderBrowser;
       folderBrowser.Owner = window.Handle();
-      TFormSettings settings{tkw::FromWide(ModuleFileName()), build_settings::kWebUrl, kWindowsPaths,
+      TFormSettings settings{OwnExecutablePath(), build_settings::kWebUrl, kWindowsPaths,
                              build_settings::kToolIdentity, kInvariantFormat};
       TFlickwrightForm form(window.Controls(), TFormServices{app, *files, folderBrowser, *launcher},
                             std::move(settings));

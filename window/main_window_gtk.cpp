@@ -1,11 +1,9 @@
 #include "window/main_window_gtk.h"
 
-#include <unistd.h>
-
-#include <climits>
 #include <string>
 #include <vector>
 
+#include "base/own_path.h"
 #include "build_settings.h"
 #include "window/form_layout.h"
 
@@ -33,17 +31,11 @@ constexpr char kStyle[] =
     "#flickwright-main progressbar trough, #flickwright-main progressbar progress "
     "{ min-height: 10px; }\n";
 
-Text ExeName() {
-  std::vector<char> buffer(PATH_MAX + 1);
-  for (;;) {
-    const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
-    if (n < 0) return Text();
-    if (static_cast<size_t>(n) < buffer.size()) return tkgtk::FromUtf8(std::string(buffer.data(), n).c_str());
-    buffer.resize(buffer.size() * 2);
-  }
+std::vector<Text> FormatItems() {
+  std::vector<Text> items;
+  for (const TOutputFormat& format : kOutputFormats) items.emplace_back(format.caption);
+  return items;
 }
-
-std::vector<Text> FormatItems() { return std::vector<Text>(layout::kFormatItems.begin(), layout::kFormatItems.end()); }
 
 // A picture from its bytes, or nothing (a new reference).
 GdkPixbuf* LoadPicture(const char* type, const unsigned char* bytes, unsigned long size) {
@@ -95,7 +87,7 @@ MainWindow::MainWindow(GtkApplication* application)
                                convert_button_, close_button_, progress_group_box_, progress_bar_,
                                timer_,          open_dialog_};
   const TFormServices services{app_, *files_, folder_browser_, *launcher_};
-  TFormSettings settings{ExeName(), build_settings::kWebUrl, kPosixPaths, build_settings::kToolIdentity,
+  TFormSettings settings{OwnExecutablePath(), build_settings::kWebUrl, kPosixPaths, build_settings::kToolIdentity,
                          kInvariantFormat};
   form_ = std::make_unique<TFlickwrightForm>(controls, services, std::move(settings));
 

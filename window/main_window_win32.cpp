@@ -128,10 +128,10 @@ void MainWindow::BuildControls(HINSTANCE instance) {
       OpenButton.Create(parent, b, Wide(c.caption), id, font_, tabStop);
       created = OpenButton.Handle();
     } else if (Is(c, "FormatRadioGroup")) {
-      std::wstring items[layout::kFormatItems.size()];
-      for (size_t i = 0; i < layout::kFormatItems.size(); ++i) items[i] = Wide(layout::kFormatItems[i]);
+      std::wstring items[kOutputFormats.size()];
+      for (size_t i = 0; i < kOutputFormats.size(); ++i) items[i] = Wide(kOutputFormats[i].caption);
       FormatRadioGroup.Create(parent, b, Wide(c.caption), id, font_, items,
-                              static_cast<int>(layout::kFormatItems.size()), layout::kFormatColumns,
+                              static_cast<int>(kOutputFormats.size()), layout::kFormatColumns,
                               kFirstFormatItemId);
       FormatRadioGroup.SetItemIndex(layout::kFormatItemIndex);
       created = FormatRadioGroup.Handle();

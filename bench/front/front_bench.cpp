@@ -18,7 +18,7 @@
 #include "job/flickwright_form.h"
 #include "support/headless_toolkit.h"
 #include "tool/front_options.h"
-#include "toolkit/files.h"
+#include "transcoder/files.h"
 #include "transcoder/process.h"
 
 using namespace fronttest;

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "job/text.h"
+#include "base/text.h"
 #include "transcoder/process.h"
 
 namespace bench {

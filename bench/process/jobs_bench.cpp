@@ -17,7 +17,7 @@
 #include "job/flickwright_form.h"
 #include "support/headless_toolkit.h"
 #include "support/usage/process_usage.h"
-#include "toolkit/files.h"
+#include "transcoder/files.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

@@ -18,7 +18,7 @@
 #include "build_settings.h"
 #include "job/flickwright_form.h"
 #include "support/headless_toolkit.h"
-#include "toolkit/files.h"
+#include "transcoder/files.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

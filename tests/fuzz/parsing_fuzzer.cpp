@@ -12,7 +12,7 @@
 
 #include "fuzz/fuzz_input.h"
 #include "job/parsing.h"
-#include "job/text.h"
+#include "base/text.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 # library and the core's own headers. Run with -DSOURCE_DIR=<repository>.
 set(core_files)
 file(GLOB job_files ${SOURCE_DIR}/job/*.h ${SOURCE_DIR}/job/*.cpp)
-list(APPEND core_files ${job_files} ${SOURCE_DIR}/toolkit/toolkit.h ${SOURCE_DIR}/toolkit/files.h
-     ${SOURCE_DIR}/transcoder/process.h ${SOURCE_DIR}/transcoder/tool_identity.h
-     ${SOURCE_DIR}/transcoder/tool_identity.cpp)
-set(allowed_own "job/[a-z_]+\\.h|toolkit/toolkit\\.h|toolkit/files\\.h|transcoder/process\\.h|transcoder/tool_identity\\.h")
+list(APPEND core_files ${job_files} ${SOURCE_DIR}/toolkit/toolkit.h ${SOURCE_DIR}/transcoder/files.h ${SOURCE_DIR}/base/text.h ${SOURCE_DIR}/base/text.cpp
+     ${SOURCE_DIR}/transcoder/process.h ${SOURCE_DIR}/job/tool_identity.h
+     ${SOURCE_DIR}/job/tool_identity.cpp)
+set(allowed_own "job/[a-z_]+\\.h|base/text\\.h|toolkit/toolkit\\.h|transcoder/files\\.h|transcoder/process\\.h")
 set(bad "")
 foreach(f IN LISTS core_files)
   file(STRINGS ${f} includes REGEX "^[ \t]*#[ \t]*include")

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "job/text.h"
+#include "base/text.h"
 
 TEST(PosFrom, FindsFromIndexAndNothingOutside) {
   EXPECT_EQ(PosFrom(u"b", u"abcb", 2), 2);  // begins exactly at Index

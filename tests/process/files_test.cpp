@@ -1,5 +1,5 @@
 // The real file system behind the job's file interface.
-#include "toolkit/files.h"
+#include "transcoder/files.h"
 
 #include <gtest/gtest.h>
 

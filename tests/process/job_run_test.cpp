@@ -11,7 +11,7 @@
 #include "process_support.h"
 #include "scripted_record.h"
 #include "support/headless_toolkit.h"
-#include "toolkit/files.h"
+#include "transcoder/files.h"
 
 using namespace proctest;
 

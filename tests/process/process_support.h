@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "job/text.h"
+#include "base/text.h"
 #include "support/usage/process_usage.h"
 #include "transcoder/process.h"
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "job/text.h"
+#include "base/text.h"
 #include "transcoder/process.h"
 
 int main(int argc, char** argv) {

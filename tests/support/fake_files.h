@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/files.h"
+#include "transcoder/files.h"
 #include "transcoder/process.h"
 
 namespace fake {

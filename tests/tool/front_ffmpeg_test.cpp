@@ -16,7 +16,7 @@
 #include "front_support.h"
 #include "job/flickwright_form.h"
 #include "job/parsing.h"
-#include "job/text.h"
+#include "base/text.h"
 
 namespace fronttest {
 namespace {

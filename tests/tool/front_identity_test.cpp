@@ -4,9 +4,9 @@
 
 #include "build_settings.h"
 #include "front_paths.h"
-#include "job/text.h"
-#include "toolkit/files.h"
-#include "transcoder/tool_identity.h"
+#include "base/text.h"
+#include "transcoder/files.h"
+#include "job/tool_identity.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "front_support.h"
 #include "job/flickwright_form.h"
 #include "support/headless_toolkit.h"
-#include "toolkit/files.h"
+#include "transcoder/files.h"
 #include "transcoder/process.h"
 
 namespace fronttest {

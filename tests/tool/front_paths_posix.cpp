@@ -2,7 +2,7 @@
 #include <unistd.h>
 
 #include "front_paths.h"
-#include "job/text.h"
+#include "base/text.h"
 
 namespace fronttest {
 namespace {

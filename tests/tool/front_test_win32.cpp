@@ -22,11 +22,11 @@
 #include "build_settings.h"
 #include "front_paths.h"
 #include "job/flickwright_form.h"
-#include "job/text.h"
+#include "base/text.h"
 #include "scripted_record.h"
 #include "support/headless_toolkit.h"
 #include "tool/windows_command_line.h"
-#include "toolkit/files.h"
+#include "transcoder/files.h"
 #include "transcoder/process.h"
 
 namespace fronttest {

@@ -2,7 +2,7 @@
 // modal message boxes and the error box for errors that escape a handler.
 #include <algorithm>
 
-#include "job/text.h"
+#include "base/text.h"
 #include "toolkit/gtk/gtk_toolkit.h"
 
 namespace tkgtk {

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include "job/text.h"
-#include "toolkit/files.h"
-#include "transcoder/posix_fd.h"
+#include "base/text.h"
+#include "transcoder/files.h"
+#include "base/unique_fd_posix.h"
 
 namespace tk {
 namespace {

@@ -1,4 +1,4 @@
-#include "job/text.h"
+#include "base/text.h"
 
 Text Trim(TextView s) {
   size_t b = 0;

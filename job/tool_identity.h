@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "toolkit/files.h"
+#include "transcoder/files.h"
 
 struct ToolIdentity {
   uint64_t blockOffset;

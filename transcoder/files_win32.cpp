@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "job/text.h"
-#include "toolkit/files.h"
-#include "transcoder/win32_handle.h"
+#include "base/text.h"
+#include "transcoder/files.h"
+#include "base/unique_handle_win32.h"
 
 namespace tk {
 namespace {

@@ -1,4 +1,4 @@
-#include "transcoder/tool_identity.h"
+#include "job/tool_identity.h"
 
 bool ToolIdentityMatches(tk::TFileSystem& files, const std::u16string& fileName, const ToolIdentity& identity) {
   try {
