@@ -23,33 +23,32 @@ if(NOT FW_DBUS_RUN_SESSION)
 endif()
 
 set(FW_E2E_ARTIFACTS ${CMAKE_BINARY_DIR}/artifacts)
-foreach(_fw_case window convert busy failure refusals stop session)
-  add_test(NAME e2e_gtk_${_fw_case}
-           COMMAND ${FW_DBUS_RUN_SESSION} -- ${FW_SYSTEM_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/gtk/e2e_gtk.py
-                   ${_fw_case} --program $<TARGET_FILE:flickwright> --x-helper $<TARGET_FILE:fw_x_helper>
-                   --artifacts ${FW_E2E_ARTIFACTS})
-  set_tests_properties(e2e_gtk_${_fw_case} PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77 LABELS e2e)
-endforeach()
+
+# fw_gtk_e2e_tests(PREFIX SCRIPT CASES... [ARGS options...]): a test named
+# PREFIX<case> for each case, running gtk/SCRIPT with that case under a D-Bus
+# session of its own, with the module's options, the X helper and the
+# artifacts folder.
+function(fw_gtk_e2e_tests prefix script)
+  cmake_parse_arguments(PARSE_ARGV 2 _fw "" "" "ARGS")
+  foreach(_fw_case IN LISTS _fw_UNPARSED_ARGUMENTS)
+    add_test(NAME ${prefix}${_fw_case}
+             COMMAND ${FW_DBUS_RUN_SESSION} -- ${FW_SYSTEM_PYTHON} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/gtk/${script}
+                     ${_fw_case} ${_fw_ARGS} --x-helper $<TARGET_FILE:fw_x_helper> --artifacts ${FW_E2E_ARTIFACTS})
+    set_tests_properties(${prefix}${_fw_case} PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77 LABELS e2e)
+  endforeach()
+endfunction()
+
+fw_gtk_e2e_tests(e2e_gtk_ e2e_gtk.py window convert busy failure refusals stop session
+                 ARGS --program $<TARGET_FILE:flickwright>)
 
 # Hostile and odd conditions: the program killed mid-job, unwritable,
 # vanishing and full output folders, odd and longest names, a German locale.
-foreach(_fw_case killed unwritable vanishing names locale full_disk)
-  add_test(NAME e2e_gtk_hostile_${_fw_case}
-           COMMAND ${FW_DBUS_RUN_SESSION} -- ${FW_SYSTEM_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/gtk/e2e_gtk_hostile.py
-                   ${_fw_case} --program $<TARGET_FILE:flickwright> --x-helper $<TARGET_FILE:fw_x_helper>
-                   --scripted $<TARGET_FILE:scripted_transcoder> --artifacts ${FW_E2E_ARTIFACTS})
-  set_tests_properties(e2e_gtk_hostile_${_fw_case} PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77 LABELS e2e)
-endforeach()
+fw_gtk_e2e_tests(e2e_gtk_hostile_ e2e_gtk_hostile.py killed unwritable vanishing names locale full_disk
+                 ARGS --program $<TARGET_FILE:flickwright> --scripted $<TARGET_FILE:scripted_transcoder>)
 
 # A movie handed to the program from outside: on its command line (a file
 # manager's "Open With") and dropped on its window.
-foreach(_fw_case open_with drop)
-  add_test(NAME e2e_gtk_${_fw_case}
-           COMMAND ${FW_DBUS_RUN_SESSION} -- ${FW_SYSTEM_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/gtk/e2e_gtk_open.py
-                   ${_fw_case} --program $<TARGET_FILE:flickwright> --x-helper $<TARGET_FILE:fw_x_helper>
-                   --artifacts ${FW_E2E_ARTIFACTS})
-  set_tests_properties(e2e_gtk_${_fw_case} PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77 LABELS e2e)
-endforeach()
+fw_gtk_e2e_tests(e2e_gtk_ e2e_gtk_open.py open_with drop ARGS --program $<TARGET_FILE:flickwright>)
 
 # The toolkit's controls on a real display.
 add_executable(toolkit_gtk_tests ${CMAKE_CURRENT_SOURCE_DIR}/gtk/toolkit_gtk_test.cpp

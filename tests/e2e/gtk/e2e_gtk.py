@@ -3,10 +3,9 @@
     e2e_gtk.py CASE --program build/linux/flickwright --x-helper PATH --artifacts DIR
 
 Each case starts its own X server and program; run it under its own D-Bus
-session (dbus-run-session). Prints "1 passed, 0 failed" on success.
+session (dbus-run-session). Exit status: 0 passed, 1 failed, 77 skipped.
 """
 
-import argparse
 import importlib.util
 import os
 import shutil
@@ -17,7 +16,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import fwdrive  # noqa: E402
-from fwdrive import check, log, wait_for  # noqa: E402
+import media  # noqa: E402
+from harness import check, log, wait_for  # noqa: E402
 
 BROWSE_TITLE = "Please select a output folder"
 OPEN_TITLE = "Open"
@@ -111,13 +111,7 @@ def expect_success(seen, out):
     check(seen["final_position"] == 100, "bar at %r while the success message was up" % seen["final_position"])
 
 
-def expect_media(path, format_name, codecs):
-    check(os.path.isfile(path) and os.path.getsize(path) > 0, "no output file %s" % path)
-    code, out = fwdrive.probe_streams(path)
-    check(code == 0, "ffprobe rejects %s: %s" % (path, out))
-    check("format_name=%s" % format_name in out, "%s: %s" % (path, out))
-    for codec in codecs:
-        check("codec_name=%s" % codec in out, "%s lacks %s: %s" % (path, codec, out))
+expect_media = media.expect_streams
 
 
 # ----- cases -----
@@ -241,14 +235,14 @@ def case_convert(s, args):
     os.makedirs(clips)
     os.makedirs(outs)
     clip = os.path.join(clips, "holiday clip.MOV")
-    fwdrive.make_clip(clip, 3)
+    media.make_clip(clip, 3)
     s.start()
     pick_source(s, clip)
 
     # First job: the browser opens on the source's folder, seeded by the pick.
     out = os.path.join(clips, "holiday clip.mp4")
     expect_success(run_job(s, None, "MPEG4", out), out)
-    expect_media(out, "mov,mp4,m4a,3gp,3g2,mj2", ["mpeg4", "aac"])
+    expect_media(out, media.MP4, ["mpeg4", "aac"])
 
     out = os.path.join(outs, "holiday clip.dvd(pal).vob")
     expect_success(run_job(s, outs, "DVD (PAL)", out), out)
@@ -267,7 +261,7 @@ def case_convert(s, args):
 def case_busy(s, args):
     """A longer job: busy state, close refused, the bar moving, a screenshot."""
     clip = os.path.join(s.work, "long.mov")
-    fwdrive.make_clip(clip, 60)
+    media.make_clip(clip, 60)
     s.start()
     pick_source(s, clip)
     main_window = s.main_x_window()
@@ -327,7 +321,7 @@ def case_failure(s, args):
 def case_refusals(s, args):
     """The refusal boxes, in the order the checks run."""
     clip = os.path.join(s.work, "clip.mov")
-    fwdrive.make_clip(clip, 1)
+    media.make_clip(clip, 1)
     # A copy of the program without its transcoder beside it.
     lonely = os.path.join(s.work, "lonely")
     os.makedirs(lonely)
@@ -385,7 +379,7 @@ def case_stop(s, args):
     """Told to stop mid-job (as at the session's end), the program ends the
     transcoder and what it started."""
     clip = os.path.join(s.work, "long.mov")
-    fwdrive.make_clip(clip, 60)
+    media.make_clip(clip, 60)
     s.start()
     pick_source(s, clip)
     out = os.path.join(s.work, "long.dvd(pal).vob")
@@ -432,7 +426,7 @@ def case_session(s, args):
     try:
         wait_for("the session manager", lambda: calls("ready"))
         clip = os.path.join(s.work, "long.mov")
-        fwdrive.make_clip(clip, 60)
+        media.make_clip(clip, 60)
         s.start()
         wait_for("the program to register",
                  lambda: [c for c in calls("RegisterClient") if c["app"] == "example.flickwright.Flickwright"])
@@ -472,7 +466,7 @@ def case_demo(s, args):
     folder = s.artifacts
     clip = os.path.join(folder, "demo.mov")
     log("Making a 30-second test clip: %s" % clip)
-    fwdrive.make_clip(clip, 30)
+    media.make_clip(clip, 30)
     s.start()
     log("The window is up; picking the clip with the Open button.")
     pick_source(s, clip)
@@ -540,24 +534,22 @@ def missing_tools():
     return missing
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("case", choices=sorted(CASES))
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--x-helper", default="", help="x_helper program (the tests need it)")
-    parser.add_argument("--artifacts", required=True)
-    parser.add_argument("--keep", action="store_true", help="keep the work folder")
-    args = parser.parse_args()
-    args.program = os.path.abspath(args.program)
+def unmet(args):
     missing = missing_tools()
-    if missing:
-        print("skipped: missing %s" % ", ".join(missing), flush=True)
-        sys.exit(77)
-    s = fwdrive.Session(args.program, os.path.abspath(args.x_helper) if args.x_helper else "",
-                        os.path.abspath(args.artifacts), args.case)
-    fwdrive.run_case(s, CASES[args.case], args, "gtk_%s_failure.png" % args.case)
-    if args.case != "demo":
-        print("%s: 1 passed, 0 failed" % args.case, flush=True)
+    return "missing %s" % ", ".join(missing) if missing else None
+
+
+def program_options(parser):
+    parser.add_argument("--program", required=True)
+
+
+def main(cases=CASES, options=program_options, name="%s", unmet=unmet):
+    """Runs a case of cases on a Session of the program; name and the
+    failure picture's name tell the module's cases from the others."""
+    def start(args):
+        return fwdrive.Session(os.path.abspath(args.program), os.path.abspath(args.x_helper) if args.x_helper else "",
+                               os.path.abspath(args.artifacts), name % args.case, keep=args.keep)
+    fwdrive.main(cases, options, unmet, start, "gtk_%s_failure.png" % (name.replace("-", "_")))
 
 
 if __name__ == "__main__":

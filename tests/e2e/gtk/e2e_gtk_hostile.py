@@ -13,8 +13,6 @@ a clear message where something went wrong, and every file the user had is
 still there byte for byte.
 """
 
-import argparse
-import hashlib
 import os
 import shutil
 import subprocess
@@ -23,38 +21,21 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e_gtk  # noqa: E402
-import fwdrive  # noqa: E402
+import harness  # noqa: E402
+import media  # noqa: E402
 from e2e_gtk import BROWSE_TITLE, choose_format, expect_idle, expect_media, pick_source, run_job  # noqa: E402
-from fwdrive import check, log, wait_for  # noqa: E402
-
-SKIP = fwdrive.SKIP
-Skipped = fwdrive.Skipped
+from harness import Skipped, check, log, wait_for  # noqa: E402
 
 
 # ----- the user's files -----
 
 def fingerprints(folder):
-    """Every file under folder with the SHA-256 of its bytes, but for the
-    session's home (the desktop's own files)."""
-    found = {}
-    for root, folders, files in os.walk(folder):
-        if root == folder and "home" in folders:
-            folders.remove("home")
-        for name in files:
-            path = os.path.join(root, name)
-            if not os.path.isfile(path):
-                continue
-            with open(path, "rb") as f:
-                found[path] = hashlib.sha256(f.read()).hexdigest()
-    return found
+    """The user's files under the work folder, but for the session's home
+    (the desktop's own files)."""
+    return harness.fingerprints(folder, leave_out=("home",))
 
 
-def expect_kept(before, what):
-    """The files seen before are all still there, unchanged."""
-    for path, digest in before.items():
-        check(os.path.isfile(path), "%s: the user's %s is gone" % (what, path))
-        with open(path, "rb") as f:
-            check(hashlib.sha256(f.read()).hexdigest() == digest, "%s: the user's %s was changed" % (what, path))
+expect_kept = harness.expect_kept
 
 
 def user_file(path, size=4096):
@@ -105,7 +86,7 @@ def case_killed(s, args):
     with it within a second: the real front with Debian's FFmpeg, and a
     quiet tool that would never notice on its own."""
     clip = os.path.join(s.work, "long.mov")
-    fwdrive.make_clip(clip, 60)
+    media.make_clip(clip, 60)
     before = fingerprints(s.work)
     s.start()
     pick_source(s, clip)
@@ -161,7 +142,8 @@ def read_only_folder(s, path):
     os.chmod(path, 0o755)
     bind = subprocess.run(["mount", "--bind", path, path], capture_output=True, text=True)
     if bind.returncode != 0:
-        raise Skipped("cannot make a folder unwritable here: %s" % bind.stderr.strip())
+        raise Skipped("needs a folder the test cannot write to: permission bits do not bind root, and a "
+                      "read-only bind mount needs CAP_SYS_ADMIN: %s" % bind.stderr.strip())
     subprocess.run(["mount", "-o", "remount,ro,bind", path], check=True)
     return lambda: subprocess.run(["umount", path], check=False)
 
@@ -170,7 +152,7 @@ def case_unwritable(s, args):
     """An output folder without write permission: the failure message,
     nothing written, the user's files as they were."""
     clip = os.path.join(s.work, "clip.mov")
-    fwdrive.make_clip(clip, 2)
+    media.make_clip(clip, 2)
     locked = os.path.join(s.work, "locked")
     undo = read_only_folder(s, locked)
     try:
@@ -190,7 +172,7 @@ def case_vanishing(s, args):
     """The output folder removed mid-job: the failure message. The source
     removed mid-job: FFmpeg holds it open and the job succeeds."""
     clip = os.path.join(s.work, "clip.mov")
-    fwdrive.make_clip(clip, 20)
+    media.make_clip(clip, 20)
     gone = os.path.join(s.work, "gone")
     os.makedirs(gone)
     s.start()
@@ -210,7 +192,7 @@ def case_vanishing(s, args):
     wait_for("the conversion pass", lambda: os.path.exists(out), 120)
     os.remove(copy)
     check(finish_job(s) == ("INFORMATION", 'Success saving as "%s".' % out), "the job did not succeed")
-    expect_media(out, "mov,mp4,m4a,3gp,3g2,mj2", ["mpeg4", "aac"])
+    expect_media(out, media.MP4, ["mpeg4", "aac"])
     check(os.path.isfile(clip), "the other source is gone")
 
 
@@ -221,7 +203,7 @@ def case_names(s, args):
     folder = os.path.join(s.work, "-odd; $HOME 'n' \"q\"")
     os.makedirs(folder)
     odd = os.path.join(folder, "-y it's \"$(touch pwned)\"; `x` $HOME.mov")
-    fwdrive.make_clip(odd, 1)
+    media.make_clip(odd, 1)
     s.start()
     set_source(s, odd)
     out = os.path.join(folder, "-y it's \"$(touch pwned)\"; `x` $HOME.xvid.avi")
@@ -234,12 +216,12 @@ def case_names(s, args):
     # 255 bytes, the most a name may have: the MPEG4 output's name is as long
     # as the source's. A longer suffix makes a name too long to exist.
     longest = os.path.join(s.work, "x" * 251 + ".mov")
-    fwdrive.make_clip(longest, 1)
+    media.make_clip(longest, 1)
     before = fingerprints(s.work)
     set_source(s, longest)
     out = os.path.join(s.work, "x" * 251 + ".mp4")
     e2e_gtk.expect_success(run_job(s, s.work, "MPEG4", out), out)
-    expect_media(out, "mov,mp4,m4a,3gp,3g2,mj2", ["mpeg4", "aac"])
+    expect_media(out, media.MP4, ["mpeg4", "aac"])
     too_long = os.path.join(s.work, "x" * 251 + ".dvd(pal).vob")
     seen = run_job(s, s.work, "DVD (PAL)", too_long)
     check(seen["message"] == failure(longest), "got %r" % (seen["message"],))
@@ -257,7 +239,8 @@ def german_locale(s):
     made = subprocess.run(["localedef", "-i", "de_DE", "-f", "UTF-8", os.path.join(path, "de_DE.UTF-8")],
                           capture_output=True, text=True)
     if made.returncode not in (0, 1) or not os.path.isdir(os.path.join(path, "de_DE.UTF-8")):
-        raise Skipped("no German locale here and none can be made: %s" % made.stderr.strip()[-300:])
+        raise Skipped("needs a German locale (de_DE.UTF-8): none is installed and localedef cannot make one: %s"
+                      % made.stderr.strip()[-300:])
     return {"LC_ALL": "de_DE.UTF-8", "LOCPATH": path}
 
 
@@ -270,7 +253,7 @@ def case_locale(s, args):
                              capture_output=True, text=True).stdout.strip()
     check(decimal == ",", "the locale has no comma decimals (%r)" % decimal)
     clip = os.path.join(s.work, "lang.mov")
-    fwdrive.make_clip(clip, 40)
+    media.make_clip(clip, 40)
     s.start()
     pick_source(s, clip)
     out = os.path.join(s.work, "lang.dvd(pal).vob")
@@ -287,11 +270,11 @@ def case_full_disk(s, args):
     os.makedirs(disk)
     mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", disk], capture_output=True, text=True)
     if mounted.returncode != 0:
-        raise Skipped("cannot mount a small tmpfs here: %s" % mounted.stderr.strip())
+        raise Skipped("needs CAP_SYS_ADMIN to mount a small tmpfs: %s" % mounted.stderr.strip())
     try:
         user_file(os.path.join(disk, "kept.bin"), 256 * 1024)
         clip = os.path.join(s.work, "big.mov")
-        fwdrive.make_clip(clip, 10)
+        media.make_clip(clip, 10)
         before = fingerprints(s.work)
         s.start()
         pick_source(s, clip)
@@ -313,25 +296,13 @@ CASES = {
 }
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("case", choices=sorted(CASES))
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--x-helper", default="")
+def options(parser):
+    e2e_gtk.program_options(parser)
     parser.add_argument("--scripted", required=True, help="the scripted transcoder")
-    parser.add_argument("--artifacts", required=True)
-    parser.add_argument("--keep", action="store_true", help="keep the work folder")
-    args = parser.parse_args()
-    args.program = os.path.abspath(args.program)
-    args.scripted = os.path.abspath(args.scripted)
-    missing = e2e_gtk.missing_tools()
-    if missing:
-        print("skipped: missing %s" % ", ".join(missing), flush=True)
-        sys.exit(SKIP)
-    s = fwdrive.Session(args.program, os.path.abspath(args.x_helper) if args.x_helper else "",
-                        os.path.abspath(args.artifacts), "hostile-" + args.case)
-    fwdrive.run_case(s, CASES[args.case], args, "gtk_hostile_%s_failure.png" % args.case)
-    print("%s: 1 passed, 0 failed" % args.case, flush=True)
+
+
+def main():
+    e2e_gtk.main(CASES, options, "hostile-%s")
 
 
 if __name__ == "__main__":

@@ -11,6 +11,7 @@ Run under its own D-Bus session, like e2e_gtk.py, whose driver it uses.
 
 import importlib.util
 import os
+import shutil
 import sys
 import time
 
@@ -18,24 +19,18 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import drag_source  # noqa: E402
 import e2e_gtk  # noqa: E402
 import fwdrive  # noqa: E402
+import handed  # noqa: E402
+import media  # noqa: E402
 from e2e_gtk import expect_idle, expect_success, run_job  # noqa: E402
-from fwdrive import check, log, wait_for  # noqa: E402
+from harness import check, log, wait_for  # noqa: E402
 
 uri = drag_source.file_uri
 
 
 def clips(s):
-    """Two real clips in folders of their own; names with spaces and
-    letters beyond ASCII, as people name their files."""
-    home = os.path.join(s.work, "mes vidéos")
-    other = os.path.join(s.work, "other folder")
-    os.makedirs(home)
-    os.makedirs(other)
-    first = os.path.join(home, "été à la plage.mov")
-    second = os.path.join(other, "Zoë 2.mov")
-    fwdrive.make_clip(first, 1)
-    fwdrive.make_clip(second, 1)
-    return first, second
+    """Two real clips in folders of their own, named as people name their
+    files."""
+    return media.handed_movies(s.work, lambda path: media.make_clip(path, 1))
 
 
 def restart(s, args=(), cwd=None):
@@ -59,26 +54,24 @@ def case_open_with(s, args):
     """The program started with a movie, as a file manager starts it."""
     first, second = clips(s)
     home = os.path.dirname(first)
-    cases = [
-        # what, arguments, working folder, source box
-        ("a relative path", [os.path.basename(first)], home, first),
-        ("a file address", [uri(first)], None, first),
-        ("a missing file", [os.path.join(home, "missing.mov")], None, ""),
-        ("a folder", [home], None, ""),
-        ("an option-like name", ["--help"], home, ""),
-        ("several files", [second, first], None, second),
-        ("a full path", [first], None, first),
-    ]
-    for what, argv, cwd, shown in cases:
-        log("started with %s" % what)
-        restart(s, argv, cwd)
+    cases = handed.open_with_cases(first, second, more={
+        "a relative path": [("a file address", [uri(first)], None, first)],
+        "a folder": [("an option-like name", ["--help"], home, "")],
+    })
+
+    def source_box(shown, what):
         wait_for("%r in the source box (%s)" % (shown, what), lambda: s.entry_text() == shown, 30)
+
+    def quiet(what):
         expect_no_dialog(s, what)
         expect_idle(s)
+
+    def then(what):
         if what == "several files":
             # The first file seeded the folder: the browser opens on it.
             out = os.path.splitext(second)[0] + ".mp4"
             expect_success(run_job(s, None, "MPEG4", out), out)
+    handed.open_with(cases, lambda argv, cwd: restart(s, argv, cwd), source_box, quiet, then)
     # Seeded as a pick: the browser opens on the movie's folder, and a file
     # picked afterwards changes the source but not that folder.
     e2e_gtk.pick_source(s, second)
@@ -95,7 +88,7 @@ def install_gated_ffmpeg(s):
     bin_dir = os.path.join(s.work, "bin")
     os.makedirs(bin_dir)
     gate = os.path.join(s.work, "go")
-    real = fwdrive.shutil.which("ffmpeg")
+    real = shutil.which("ffmpeg")
     wrapper = os.path.join(bin_dir, "ffmpeg")
     with open(wrapper, "w") as f:
         f.write("#!/bin/sh\nwhile [ ! -e '%s' ]; do sleep 0.1; done\nexec '%s' \"$@\"\n" % (gate, real))

@@ -12,92 +12,29 @@ accessibility bus is started on demand.
 
 import os
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
-import time
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import harness  # noqa: E402
+from harness import DEFAULT_TIMEOUT, check, wait_for  # noqa: E402
 
 pyatspi = None  # imported once the X server runs (the accessibility bus needs it)
-
-DEFAULT_TIMEOUT = 60.0
-
-
-class Failure(AssertionError):
-    pass
-
-
-class Skipped(Exception):
-    """Raised by a case that this machine cannot run; the test is skipped."""
-
-
-SKIP = 77
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
-
-
-def log(*parts):
-    print(*parts, flush=True)
-
-
-def wait_for(what, probe, timeout=DEFAULT_TIMEOUT, interval=0.05):
-    """Polls probe() until it gives a true value, which is returned."""
-    deadline = time.monotonic() + timeout
-    last_error = None
-    while True:
-        try:
-            value = probe()
-            if value:
-                return value
-        except Exception as error:  # the tree may change under our feet
-            last_error = error
-        if time.monotonic() > deadline:
-            raise Failure("timed out waiting for %s%s" % (what, " (%r)" % last_error if last_error else ""))
-        time.sleep(interval)
-
-
-class XServer:
-    """A private Xvfb on a free display number (chosen by Xvfb itself)."""
-
-    def __init__(self, workdir):
-        read_end, write_end = os.pipe()
-        self.log = open(os.path.join(workdir, "xvfb.log"), "w")
-        self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1600x1200x24", "-nolisten", "tcp", "-noreset"],
-            pass_fds=(write_end,), stdout=self.log, stderr=subprocess.STDOUT)
-        os.close(write_end)
-        number = b""
-        with os.fdopen(read_end, "rb") as pipe:
-            while not number.endswith(b"\n"):
-                chunk = pipe.read(1)
-                if not chunk:
-                    break
-                number += chunk
-        check(number.strip(), "Xvfb did not start (see xvfb.log)")
-        self.display = ":" + number.decode().strip()
-
-    def stop(self):
-        self.process.terminate()
-        try:
-            self.process.wait(10)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-        self.log.close()
 
 
 class Session:
     """One program run: its X server, environment, process and window."""
 
-    def __init__(self, program, x_helper, artifacts, name):
+    def __init__(self, program, x_helper, artifacts, name, keep=False):
         self.program = program
         self.x_helper = x_helper
         self.artifacts = artifacts
+        self.keep = keep
         os.makedirs(artifacts, exist_ok=True)
         self.work = tempfile.mkdtemp(prefix="fw-e2e-%s-" % name)
-        self.x = XServer(self.work)
+        self.x = harness.XServer("1600x1200x24", os.path.join(self.work, "xvfb.log"))
         home = os.path.join(self.work, "home")
         os.makedirs(home)
         self.env = dict(os.environ)
@@ -192,8 +129,21 @@ class Session:
                 self.process.wait()
         self.x.stop()
 
-    def cleanup(self, keep):
-        if not keep:
+    def failed(self):
+        """The program's last output, for the report of a failed case."""
+        if self.process is None:
+            return None
+        try:
+            with open(self.log_path()) as f:
+                return "program output:\n" + f.read()[-4000:]
+        except OSError:
+            return None
+
+    def close(self, failed):
+        """Stops the program and the X server; the work folder stays after a
+        failure (or with --keep)."""
+        self.stop()
+        if not (self.keep or failed):
             shutil.rmtree(self.work, ignore_errors=True)
 
     # ----- the accessibility tree -----
@@ -421,45 +371,14 @@ class Session:
         return None
 
 
-def make_clip(path, seconds, size="320x240"):
-    subprocess.run(["ffmpeg", "-nostdin", "-loglevel", "error", "-y",
-                    "-f", "lavfi", "-i", "testsrc=size=%s:rate=25:duration=%s" % (size, seconds),
-                    "-f", "lavfi", "-i", "sine=frequency=440:duration=%s" % seconds,
-                    "-c:v", "mpeg4", "-c:a", "aac", "-shortest", path], check=True)
 
-
-def probe_streams(path):
-    """ffprobe's view of a file: format name and the codec of each stream."""
-    result = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "format=format_name:stream=codec_type,codec_name,width,height",
-                             "-of", "default=noprint_wrappers=1", path], capture_output=True, text=True)
-    return result.returncode, result.stdout
-
-
-def run_case(s, case, args, shot_name):
-    """Runs one case on session s. A failing case leaves a screenshot (named
-    shot_name) and the program's last output, and keeps the work folder; the
-    session is stopped whatever happens. A skipped case exits with SKIP."""
-    ok = skipped = False
-    try:
-        case(s, args)
-        ok = True
-    except Skipped as reason:
-        print("skipped: %s" % reason, flush=True)
-        skipped = True
-    except Exception:
-        try:
-            log("failure screenshot:", s.screenshot(shot_name))
-        except Exception:
-            pass
-        if s.process is not None:
-            try:
-                with open(s.log_path()) as f:
-                    log("program output:\n" + f.read()[-4000:])
-            except OSError:
-                pass
-        raise
-    finally:
-        s.stop()
-        s.cleanup(keep=args.keep or not (ok or skipped))
-    if skipped:
-        sys.exit(SKIP)
+def main(cases, options, unmet, start, picture):
+    """harness.main for a GTK test module, whose cases all take the work of
+    Session: a case's session is start(args); --keep keeps its work folder.
+    Exits with the case's outcome."""
+    def all_options(parser):
+        parser.add_argument("--x-helper", default="", help="x_helper program (the tests need it)")
+        parser.add_argument("--artifacts", required=True)
+        parser.add_argument("--keep", action="store_true", help="keep the work folder")
+        options(parser)
+    sys.exit(harness.main(cases, all_options, unmet, start, picture))

@@ -17,10 +17,9 @@ package  builds the Debian package with CPack, installs it with apt-get,
          purges the package again if it fails half-way.
 
 Run each under its own D-Bus session (dbus-run-session).
-Prints "1 passed, 0 failed" on success.
+Exit status: 0 passed, 1 failed, 77 skipped.
 """
 
-import argparse
 import os
 import shlex
 import shutil
@@ -34,7 +33,8 @@ import xml.etree.ElementTree as ET
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e_gtk  # noqa: E402
 import fwdrive  # noqa: E402
-from fwdrive import check, log, wait_for  # noqa: E402
+import media  # noqa: E402
+from harness import check, log, wait_for  # noqa: E402
 
 ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
 APT_LOCK = ["-o", "DPkg::Lock::Timeout=300"]
@@ -184,7 +184,7 @@ def open_and_convert(s, argv, clip, fmt, suffix, format_name, codecs, app_id, en
     check('WM_CLASS(STRING) = "%s",' % entry["StartupWMClass"] in props, "the window's class: %s" % props)
     out = os.path.splitext(clip)[0] + suffix
     e2e_gtk.expect_success(e2e_gtk.run_job(s, None, fmt, out), out)
-    e2e_gtk.expect_media(out, format_name, codecs)
+    media.expect_streams(out, format_name, codecs)
     s.click(s.control("push button", "Close"))
     wait_for("the program to end", lambda: not s.running())
     check(s.process.returncode == 0, "exit code %r" % s.process.returncode)
@@ -200,17 +200,17 @@ def case_layout(s, args):
     clips = os.path.join(s.work, "my movies")
     os.makedirs(clips)
     clip = os.path.join(clips, "beach.mov")
-    fwdrive.make_clip(clip, 2)
+    media.make_clip(clip, 2)
     # The prefix's share/ among the desktop's data folders, its bin/ on the
     # PATH, as for an installed program.
     s.env["XDG_DATA_DIRS"] = os.pathsep.join([os.path.join(prefix, "share"), "/usr/local/share", "/usr/share"])
     s.env["PATH"] = os.path.join(prefix, "bin") + os.pathsep + s.env.get("PATH", "")
     # GLib finds the handlers of a type through the folder's MIME cache,
-    # which a package's installation updates: here the README's step.
+    # which a package's installation updates: the README's step does it.
     check_run(["update-desktop-database", os.path.join(prefix, "share", "applications")], "update-desktop-database")
     check(args.app_id + ".desktop" in gio_apps_for("video/quicktime", s.env),
           "the desktop entry is not offered for QuickTime movies")
-    open_and_convert(s, exec_command(entry, clip), clip, "MPEG4", ".mp4", "mov,mp4,m4a,3gp,3g2,mj2", ["mpeg4", "aac"],
+    open_and_convert(s, exec_command(entry, clip), clip, "MPEG4", ".mp4", media.MP4, ["mpeg4", "aac"],
                      args.app_id, entry)
 
 
@@ -276,7 +276,7 @@ def case_package(s, args):
         clips = os.path.join(s.work, "clips")
         os.makedirs(clips)
         clip = os.path.join(clips, "party night.mov")
-        fwdrive.make_clip(clip, 2)
+        media.make_clip(clip, 2)
         entry = desktop_entry(desktop)
         argv = exec_command(entry, clip)
         check(argv == ["flickwright", clip], "Exec line gives %r" % argv)
@@ -303,7 +303,8 @@ def case_package(s, args):
 
 
 def cannot_install():
-    """Why this machine cannot install the package for the test, or None."""
+    """What installing the package for the test needs and the machine
+    lacks, or None."""
     if os.geteuid() != 0:
         return "installing a package needs root"
     for tool in ("apt-get", "dpkg", "dpkg-deb", "dpkg-query", "cpack"):
@@ -317,35 +318,32 @@ def cannot_install():
 CASES = {"layout": case_layout, "package": case_package}
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("case", choices=sorted(CASES))
+def options(parser):
     parser.add_argument("--build-dir", required=True)
     parser.add_argument("--app-id", required=True)
     parser.add_argument("--version", required=True)
-    parser.add_argument("--x-helper", default="")
-    parser.add_argument("--artifacts", required=True)
-    parser.add_argument("--keep", action="store_true", help="keep the work folder")
-    args = parser.parse_args()
+
+
+def unmet(args):
     args.build_dir = os.path.abspath(args.build_dir)
     missing = e2e_gtk.missing_tools() + [t for t in ("desktop-file-validate", "update-desktop-database", "appstreamcli")
                                          if not shutil.which(t)]
     if missing:
-        print("skipped: missing %s" % ", ".join(missing), flush=True)
-        sys.exit(77)
-    if args.case == "package":
-        reason = cannot_install()
-        if reason:
-            print("skipped: %s" % reason, flush=True)
-            sys.exit(77)
+        return "missing %s" % ", ".join(missing)
+    return cannot_install() if args.case == "package" else None
+
+
+def start(args):
+    return Session(None, os.path.abspath(args.x_helper) if args.x_helper else "", os.path.abspath(args.artifacts),
+                   "install-" + args.case, keep=args.keep)
+
+
+def main():
     # Ended from outside (a time limit), the cleanup still runs: the package
     # does not stay installed.
     for number in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
         signal.signal(number, lambda number, frame: sys.exit(128 + number))
-    s = Session(None, os.path.abspath(args.x_helper) if args.x_helper else "", os.path.abspath(args.artifacts),
-                "install-" + args.case)
-    fwdrive.run_case(s, CASES[args.case], args, "gtk_install_%s_failure.png" % args.case)
-    print("%s: 1 passed, 0 failed" % args.case, flush=True)
+    fwdrive.main(CASES, options, unmet, start, "gtk_install_%s_failure.png")
 
 
 if __name__ == "__main__":

@@ -10,27 +10,26 @@ import shutil
 import subprocess
 import sys
 
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import harness  # noqa: E402
+
 
 def main():
     if not shutil.which("Xvfb"):
         print("Xvfb is not installed: skipped", flush=True)
-        return 77
-    read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
-                             "-nolisten", "tcp"], pass_fds=(write_end,), stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    with os.fdopen(read_end, "rb") as pipe:
-        number = pipe.readline().decode().strip()
-    if not number:
-        print("Xvfb did not start", flush=True)
+        return harness.SKIP
+    try:
+        x = harness.XServer("1280x1024x24")
+    except harness.Failure as error:
+        print(error, flush=True)
         return 1
-    env = dict(os.environ, DISPLAY=":" + number, GSETTINGS_BACKEND="memory", NO_AT_BRIDGE="1")
+    env = dict(os.environ, DISPLAY=x.display, GSETTINGS_BACKEND="memory", NO_AT_BRIDGE="1")
     env.pop("WAYLAND_DISPLAY", None)
     try:
         return subprocess.run(sys.argv[1:], env=env).returncode
     finally:
-        xvfb.terminate()
-        xvfb.wait()
+        x.stop()
 
 
 if __name__ == "__main__":
