@@ -6,8 +6,8 @@ pick in the open dialog: the source box shows the file, the open dialog offers
 it, and the first one seeds the output folder, so the folder browser opens on
 the file's folder.
 
-Same arguments as e2e_win32.py, whose driver it uses; cases open_with and
-drop. The drop is a real X drag (tests/e2e/gtk/drag_source.py) that Wine turns
+Same arguments as e2e_win32.py; driven through winedrive.py. Cases open_with
+and drop. The drop is a real X drag (tests/e2e/gtk/drag_source.py) that Wine turns
 into WM_DROPFILES, as it does for a drag from a Linux file manager.
 """
 import os
@@ -16,56 +16,35 @@ import sys
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-sys.path.insert(0, os.path.join(HERE, "..", "gtk"))
+sys.dont_write_bytecode = True
+sys.path[:0] = [HERE, os.path.join(HERE, ".."), os.path.join(HERE, "..", "gtk")]
 import drag_source  # noqa: E402
-import e2e_win32 as E  # noqa: E402
-from e2e_win32 import CLOSE, CONVERT, OPEN, SOURCE_EDIT, check, log, wait_for, windows_path  # noqa: E402
+import winedrive as E  # noqa: E402
+import handed  # noqa: E402
+import harness  # noqa: E402
+import media  # noqa: E402
+from winedrive import CLOSE, CONVERT, OPEN, SOURCE_EDIT, check, log, wait_for, windows_path  # noqa: E402
 
 # A Python that has GTK, for the drag source (Debian's own).
 GTK_PYTHON = "/usr/bin/python3"
 
-HANG_SCRIPT = E.JOB_SCRIPT.replace("probe-report 00:00:10.00 1500\n", "probe-report 00:00:10.00 1500\nhang\n")
-
 
 def clips(s):
-    """Two movies in folders of their own; names with spaces and letters
-    beyond ASCII, as people name their files. (The scripted transcoder does
-    not read them.)"""
+    """Two movies in folders of their own, named as people name their files.
+    (The scripted transcoder does not read them.)"""
     # Wine reads Linux names (arguments, dropped files) in the locale's
     # encoding: a UTF-8 one, as on any desktop.
     s.env["LC_ALL"] = "C.UTF-8"
-    home = os.path.join(s.media, "mes vidéos")
-    other = os.path.join(s.media, "other folder")
-    os.makedirs(home)
-    os.makedirs(other)
-    first = os.path.join(home, "été à la plage.mov")
-    second = os.path.join(other, "Zoë 2.mov")
-    for path in (first, second):
-        with open(path, "wb") as f:
-            f.write(b"\0" * 1000)
-    return first, second
+    return media.handed_movies(s.media, media.placeholder)
 
 
 def start_with(s, args=(), cwd=None):
-    """Starts the program with command-line arguments, as Explorer does."""
+    """Starts the program with command-line arguments, as Explorer does,
+    after closing the one that runs."""
     if s.program and s.program.poll() is None:
         s.click(s.controls()[CLOSE])
         check(s.wait_exit() == 0, "the program ended with an error")
-    s.program = subprocess.Popen([E.WINE64, os.path.join(s.app_dir, "Flickwright.exe")] + list(args),
-                                 cwd=cwd or s.app_dir, env=s.env, stdout=subprocess.DEVNULL,
-                                 stderr=subprocess.DEVNULL)
-    if s.inspector is None:
-        s.inspector = subprocess.Popen([E.WINE64, s.args.inspect], env=s.env, stdin=subprocess.PIPE,
-                                       stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-
-    def ours():
-        main = s.ask("main")
-        return main if main["found"] and main["visible"] and main["hwnd"] != getattr(s, "hwnd", None) else None
-    main = wait_for("the main window", ours, timeout=120)
-    s.hwnd = main["hwnd"]
-    wait_for("the focus in the window", lambda: s.ask("main")["focus"] != 0)
-    return main
+    return s.start_program(args, cwd)
 
 
 def expect_source(s, path, what):
@@ -91,24 +70,14 @@ def expect_success(s, out):
     check(os.path.getsize(out) == 4096, "no output file %s" % out)
 
 
-def case_open_with(s):
+def case_open_with(s, args):
     """The program started with a movie on its command line."""
     s.install("scripted", E.JOB_SCRIPT)
     first, second = clips(s)
     home = os.path.dirname(first)
-    cases = [
-        # what, arguments, working folder, source box
-        ("a relative path", [os.path.basename(first)], home, windows_path(first)),
-        ("a missing file", [windows_path(os.path.join(home, "missing.mov"))], None, ""),
-        ("a folder", [windows_path(home)], None, ""),
-        ("several files", [windows_path(second), windows_path(first)], None, windows_path(second)),
-        ("a full path", [windows_path(first)], None, windows_path(first)),
-    ]
-    for what, argv, cwd, shown in cases:
-        log("started with", what)
-        start_with(s, argv, cwd)
-        expect_source(s, shown, what)
-        expect_quiet(s, what)
+    cases = handed.open_with_cases(first, second, windows_path)
+    handed.open_with(cases, lambda argv, cwd: start_with(s, argv, cwd), lambda shown, what: expect_source(s, shown, what),
+                     lambda what: expect_quiet(s, what))
 
     # As after a pick: the open dialog offers the file, cancelling it keeps
     # the source, and the browser opens on the file's folder.
@@ -133,13 +102,13 @@ def use_root_window(s, on):
     for exe in ("Flickwright.exe", os.path.basename(s.args.inspect)):
         key = r"HKCU\Software\Wine\AppDefaults\%s\Explorer" % exe
         command = ["reg", "add", key, "/v", "Desktop", "/d", "root", "/f"] if on else ["reg", "delete", key, "/f"]
-        subprocess.run([E.WINE64] + command, env=s.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+        subprocess.run([E.WINE] + command, env=s.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                        timeout=120, check=on)
 
 
-def case_drop(s):
+def case_drop(s, args):
     """Files dropped on the window from a file manager."""
-    s.install("scripted", HANG_SCRIPT)
+    s.install("scripted", E.HANG_SCRIPT)
     first, second = clips(s)
     use_root_window(s, True)
     try:
@@ -200,11 +169,18 @@ def case_drop(s):
         use_root_window(s, False)
 
 
-E.CASES.update({"open_with": case_open_with, "drop": case_drop})
+CASES = {"open_with": case_open_with, "drop": case_drop}
+
+
+def unmet_drop():
+    if subprocess.run([GTK_PYTHON, "-c", "import gi"], stdout=subprocess.DEVNULL,
+                      stderr=subprocess.DEVNULL).returncode != 0:
+        return "no Python with GTK (python3-gi) for the drag source"
+    return None
+
 
 if __name__ == "__main__":
-    if "drop" in sys.argv and subprocess.run([GTK_PYTHON, "-c", "import gi"], stdout=subprocess.DEVNULL,
-                                             stderr=subprocess.DEVNULL).returncode != 0:
-        print("e2e: no Python with GTK (python3-gi) for the drag source; skipped")
-        sys.exit(E.SKIP)
-    sys.exit(E.main())
+    if sys.argv[1:2] == ["drop"] and unmet_drop():
+        harness.log("SKIP drop -", unmet_drop())
+        sys.exit(harness.SKIP)
+    sys.exit(E.main(CASES, E.transcoder_options))

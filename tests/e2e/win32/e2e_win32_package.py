@@ -1,46 +1,49 @@
 #!/usr/bin/env python3
 """The Windows downloads as shipped, with the real Windows FFmpeg they carry.
 
-    contents   reads the zip and the installer made from this build: the file
-               list, the bitness of every program, the FFmpeg that was
-               recorded, the licences, the installer's files (no Wine needed)
-    zip        the zip unpacked into a folder of its own; movies made by
-               Debian's FFmpeg converted through the real window to all eight
-               formats, each output read back with Debian's ffprobe; a file
-               that is no movie gives the failure text and leaves nothing
-    installer  the installer run silently under Wine: files, shortcut and
-               Apps & features entry; the installed program started from the
-               shortcut's target converts a movie; the silent uninstaller
-               leaves no file, folder or registry key of ours
+    contents           reads the zip and the installer made from this build:
+                       the file list, the bitness of every program, the FFmpeg
+                       that was recorded, the licences, the installer's files
+                       (no Wine needed)
+    package_zip        the zip unpacked into a folder of its own; movies made
+                       by Debian's FFmpeg converted through the real window to
+                       all eight formats, each output read back with Debian's
+                       ffprobe; a file that is no movie gives the failure text
+                       and leaves nothing
+    package_installer  the installer run silently under Wine: files, shortcut
+                       and Apps & features entry; the installed program
+                       started from the shortcut's target converts a movie;
+                       the silent uninstaller leaves no file, folder or
+                       registry key of ours
 
-    e2e_win32_package.py --case NAME --build DIR --exe Flickwright.exe
+    e2e_win32_package.py CASE --build DIR --exe Flickwright.exe
         --inspect fw_inspect.exe --formats front_formats.h
-        --naming output_naming.cpp --work DIR --artifacts DIR
+        --format-table job/formats.h --work DIR --artifacts DIR
 
-The Wine cases reuse the driver of e2e_win32.py, its Wine prefix included
-(the e2e_win32_prefix test makes it). Exit status: 0 passed, 1 failed,
-77 skipped (a program this machine's Wine cannot run, or no Xvfb/xdotool).
+The Wine cases run through winedrive.py, in the Wine prefix of the other
+Windows end-to-end tests (the e2e_win32_prefix test makes it). Exit status:
+0 passed, 1 failed, 77 skipped (a Wine the machine cannot run: a 32-bit one
+needs a kernel that runs 32-bit programs; or no Xvfb, xdotool, FFmpeg).
 """
-import argparse
 import glob
 import hashlib
-import json
 import os
 import re
 import shutil
 import struct
 import subprocess
 import sys
-import time
-import traceback
 import zipfile
 
 # The driver is imported from beside this file; no bytecode left in the sources.
 sys.dont_write_bytecode = True
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import e2e_win32 as w  # noqa: E402
-from e2e_win32 import (CLOSE, CONVERT, FIRST_FORMAT_ITEM, MSG_TEXT_ID, OPEN, OPEN_NAME_ID, PROGRESS,  # noqa: E402
-                       PROGRESS_GROUP, SOURCE_EDIT, Failure, Session, check, log, wait_for, windows_path)
+# This folder and the shared pieces (harness, media) one folder up.
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [HERE, os.path.join(HERE, "..")]
+import media  # noqa: E402
+import winedrive as w  # noqa: E402
+from winedrive import (CLOSE, CONVERT, FIRST_FORMAT_ITEM, MSG_TEXT_ID, PROGRESS, PROGRESS_GROUP,  # noqa: E402
+                       SOURCE_EDIT, Failure, check, log, wait_for, windows_path)
 
 PACKAGE_FILES = ["Flickwright.exe", "Flickwright.dll", "ffmpeg.exe", "README.txt", "LICENSE.txt", "FFMPEG.txt",
                  "FFmpeg-COPYING.GPLv3.txt"]
@@ -50,28 +53,6 @@ UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Flick
 
 
 # ---------------------------------------------------------------- what to expect
-
-def expected_formats(header):
-    """The per-format facts the front's own tests use (front_formats.h):
-    index -> (container, brand, video, tag, width, height, audio)."""
-    with open(header) as f:
-        text = f.read()
-    rows = re.findall(r'\{(\d+),\s*"([^"]*)",\s*"([^"]*)",\s*"([^"]*)",\s*"([^"]*)",\s*(\d+),\s*(\d+),\s*"([^"]*)"\}',
-                      text)
-    check(len(rows) == 8, "front_formats.h gave %d formats" % len(rows))
-    return {int(r[0]): (r[1], r[2], r[3], r[4], int(r[5]), int(r[6]), r[7]) for r in rows}
-
-
-def output_suffixes(source):
-    """The eight output suffixes, in format order, from the naming code."""
-    with open(source) as f:
-        text = f.read()
-    block = text[text.index("kSuffixes"):]
-    block = block[:block.index(";")]
-    suffixes = re.findall(r'u"([^"]+)"', block)
-    check(len(suffixes) == 8, "output_naming.cpp gave %d suffixes" % len(suffixes))
-    return suffixes
-
 
 def recorded_ffmpeg(bits):
     """(size, SHA-256) of the ffmpeg.exe recorded for this bitness."""
@@ -97,22 +78,16 @@ def packages(build):
     return bits, zips[0], setups[0]
 
 
-def pe_machine_of(data):
-    offset = struct.unpack_from("<I", data, 0x3C)[0]
-    check(data[offset:offset + 4] == b"PE\0\0", "no PE header")
-    return struct.unpack_from("<H", data, offset + 4)[0]
-
-
 # ---------------------------------------------------------------- contents
 
-def case_contents(args):
+def case_contents(s, args):
     bits, zip_path, setup = packages(args.build)
     machine = MACHINES[bits]
     version = re.search(r"Flickwright-([0-9.]+)-", os.path.basename(zip_path)).group(1)
     with zipfile.ZipFile(zip_path) as z:
         check(sorted(z.namelist()) == sorted(PACKAGE_FILES), "the zip holds %r" % z.namelist())
         for name in PROGRAMS:
-            got = pe_machine_of(z.read(name))
+            got = w.pe_machine_of(z.read(name))
             check(got == machine, "%s in the zip is for machine %#x, not %#x" % (name, got, machine))
         with open(os.path.join(args.build, "Flickwright.exe"), "rb") as f:
             check(z.read("Flickwright.exe") == f.read(), "the zip's Flickwright.exe is not this build's")
@@ -134,7 +109,7 @@ def case_contents(args):
     check(("Flickwright " + version) in texts["README.txt"], "README.txt does not name the version")
     with open(setup, "rb") as f:
         data = f.read()
-    got = pe_machine_of(data)
+    got = w.pe_machine_of(data)
     check(got == machine, "the installer is for machine %#x, not %#x" % (got, machine))
     check(b"Nullsoft" in data, "the installer is no NSIS installer")
     # What the installer would put in the program's folder, unpacked without
@@ -159,113 +134,28 @@ def case_contents(args):
 def make_clips(folder):
     """Short, small movies from Debian's FFmpeg: with sound, without, a name
     with spaces and letters outside ASCII, and one long and large enough for
-    the bar to be seen moving. Gives name -> (path, width, height, sound)."""
-    clips = {
-        "sound": ("clip.mov", ["-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=2", "-f", "lavfi", "-i",
-                               "sine=frequency=440:sample_rate=44100:duration=2", "-c:v", "mpeg4", "-c:a", "aac"],
-                  320, 240, True),
-        "silent": ("silent.mov", ["-f", "lavfi", "-i", "testsrc2=size=176x144:rate=25:duration=2", "-c:v", "libx264",
-                                  "-preset", "ultrafast", "-pix_fmt", "yuv420p"], 176, 144, False),
-        "named": ("my clip \u00e9t\u00e9 \u00fc\u00df.mov",
-                  ["-f", "lavfi", "-i", "testsrc=size=240x180:rate=24:duration=1", "-f", "lavfi", "-i",
-                   "sine=frequency=300:sample_rate=22050:duration=1", "-c:v", "libx264", "-preset", "ultrafast",
-                   "-pix_fmt", "yuv420p", "-c:a", "aac", "-ac", "1"], 240, 180, True),
-        "long": ("long clip.mov", ["-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=25:duration=8", "-f", "lavfi",
-                                   "-i", "sine=frequency=500:sample_rate=48000:duration=8", "-c:v", "libx264",
-                                   "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac"], 1280, 720, True),
+    the bar to be seen moving. Gives name -> Clip."""
+    make = media.make_clip
+    return {
+        "sound": make(os.path.join(folder, "clip.mov"), 2),
+        "silent": make(os.path.join(folder, "silent.mov"), 2, "176x144", pattern="testsrc2", video="h264", sound=False),
+        "named": make(os.path.join(folder, "my clip \u00e9t\u00e9 \u00fc\u00df.mov"), 1, "240x180", rate=24,
+                      video="h264", tone=300, sample_rate=22050, channels=1),
+        "long": make(os.path.join(folder, "long clip.mov"), 8, "1280x720", pattern="testsrc2", video="h264", tone=500,
+                     sample_rate=48000),
     }
-    made = {}
-    for key, (name, options, width, height, sound) in clips.items():
-        path = os.path.join(folder, name)
-        subprocess.run(["ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y"] + options + [path],
-                       check=True)
-        made[key] = (path, width, height, sound)
-    return made
-
-
-def probe(path):
-    result = subprocess.run(["ffprobe", "-v", "error", "-show_entries",
-                             "stream=codec_name,codec_type,codec_tag_string,width,height,channels:"
-                             "format=format_name,duration:format_tags=major_brand", "-of", "json", path],
-                            stdout=subprocess.PIPE, check=True)
-    return json.loads(result.stdout)
-
-
-def check_output(path, fmt, facts, clip):
-    """The output read back with ffprobe against the format's facts."""
-    container, brand, video, tag, width, height, audio = facts[fmt]
-    _, src_w, src_h, sound = clip
-    p = probe(path)
-    where = "%s (format %d)" % (os.path.basename(path), fmt)
-    check(container in p["format"]["format_name"], "%s: container %r" % (where, p["format"]["format_name"]))
-    if brand:
-        got = p["format"].get("tags", {}).get("major_brand")
-        check(got == brand, "%s: brand %r" % (where, got))
-    videos = [s for s in p["streams"] if s["codec_type"] == "video"]
-    audios = [s for s in p["streams"] if s["codec_type"] == "audio"]
-    check(len(videos) == 1, "%s: %d video streams" % (where, len(videos)))
-    v = videos[0]
-    check(v["codec_name"] == video, "%s: video %r" % (where, v["codec_name"]))
-    if tag:
-        check(v["codec_tag_string"] == tag, "%s: tag %r" % (where, v["codec_tag_string"]))
-    size = (width or src_w, height or src_h)
-    check((v["width"], v["height"]) == size, "%s: frame %dx%d, expected %dx%d" % ((where, v["width"], v["height"]) +
-                                                                                  size))
-    if sound or fmt == 7:
-        # PSP without sound gets a silent stereo track.
-        check(len(audios) == 1 and audios[0]["codec_name"] == audio, "%s: audio %r" % (where, audios))
-        if not sound:
-            check(audios[0]["channels"] == 2, "%s: the silent track is not stereo" % where)
-    else:
-        check(not audios, "%s: a sound track appeared: %r" % (where, audios))
-
-
-WM_CHAR = 0x0102
-
-
-def type_into(s, box, text):
-    """Types text into an edit box: ASCII with key presses, each letter
-    outside ASCII as the character message a keyboard of that language
-    sends (xdotool's spare-key trick for such letters races with Wine's
-    reading of the keyboard map)."""
-    typed = ""
-
-    def shows(expected):
-        return lambda: [c for c in s.dialog("Open")["controls"] if c["hwnd"] == box][0]["text"] == expected
-    for run in re.findall(r"[\x00-\x7f]+|[^\x00-\x7f]", text):
-        if ord(run[0]) < 0x80:
-            s.type(run)
-        else:
-            s.ask("post %d %d %d 0" % (box, WM_CHAR, ord(run)))
-        typed += run
-        wait_for("the typed text %r" % typed, shows(typed), timeout=20)
-
-
-def pick(s, path):
-    """Picks the source in the real open dialog, typing its name over the
-    one the dialog offers from the job before."""
-    s.click(s.controls()[OPEN])
-    dialog = s.dialog("Open")
-    name_box = [c for c in dialog["controls"] if c["id"] == OPEN_NAME_ID and c["class"] == "Edit"]
-    check(name_box, "the open dialog has no file name box")
-    wait_for("the file name box's focus", lambda: s.ask("main")["focus"] == name_box[0]["hwnd"])
-    s.key("ctrl+a", "BackSpace")
-    type_into(s, name_box[0]["hwnd"], windows_path(path))
-    s.key("Return")
-    wait_for("the open dialog to close", lambda: not s.dialogs())
-    shown = s.controls()[SOURCE_EDIT]["text"]
-    check(shown == windows_path(path), "the source box shows %r" % shown)
 
 
 def convert(s, source, fmt, watch=None):
     """One job through the real window: the source typed into the open
-    dialog (unless it is in the box already), the format clicked, the output folder the browser's preselection
-    (the source's folder). Gives the bar positions seen. With watch, a
-    screenshot of that name is taken while the bar is between its ends."""
+    dialog (unless it is in the box already), the format clicked, the output
+    folder the browser's preselection (the source's folder). Gives the bar
+    positions seen. With watch, a screenshot of that name is taken while the
+    bar is between its ends."""
     # The source stays in its box after a job, as for a person converting
     # one movie to several formats.
     if s.controls()[SOURCE_EDIT]["text"] != windows_path(source):
-        pick(s, source)
+        s.pick_source(source, again=True)
     s.click(s.controls()[FIRST_FORMAT_ITEM + fmt])
     wait_for("the format to be selected", lambda: s.controls()[FIRST_FORMAT_ITEM + fmt]["check"] == 1)
     s.click(s.controls()[CONVERT])
@@ -298,36 +188,36 @@ def succeed(s, source, fmt, suffixes, facts, clip, watch=None):
     s.answer_box("INFORMATION", 'Success saving as "%s".' % windows_path(out))
     c = s.wait_idle()
     check(c[PROGRESS]["pos"] == 0 and c[PROGRESS_GROUP]["text"] == "Convert", "the window is not back to idle")
-    check_output(out, fmt, facts, clip)
+    media.expect_format(out, fmt, facts, clip)
     log("format", fmt, os.path.basename(out), "bar", positions)
     return positions
 
 
-def case_zip(s):
+def case_zip(s, args):
     bits, zip_path, _ = packages(s.args.build)
     with zipfile.ZipFile(zip_path) as z:
         z.extractall(s.app_dir)
     for name in PROGRAMS:
         os.chmod(os.path.join(s.app_dir, name), 0o755)
-    facts = expected_formats(s.args.formats)
-    suffixes = output_suffixes(s.args.naming)
+    facts = media.format_facts(s.args.formats)
+    suffixes = media.output_suffixes(s.args.format_table)
     clips = make_clips(s.media)
     s.start_program()
 
     # The bar moving with the real FFmpeg, seen on a longer movie.
-    positions = succeed(s, clips["long"][0], 3, suffixes, facts, clips["long"],
+    positions = succeed(s, clips["long"].path, 3, suffixes, facts, clips["long"],
                         watch="e2e_win32_zip_%s_midway.png" % bits)
     check(any(0 < p < 100 for p in positions), "the bar did not move: %r" % positions)
     # Every format from a movie with sound. Without sound: PSP, which gets a
     # silent track, and a format that stays silent (the front's own tests
     # take every format through Debian's FFmpeg without sound).
     for fmt in range(8):
-        succeed(s, clips["sound"][0], fmt, suffixes, facts, clips["sound"])
+        succeed(s, clips["sound"].path, fmt, suffixes, facts, clips["sound"])
     for fmt in (7, 2):
-        succeed(s, clips["silent"][0], fmt, suffixes, facts, clips["silent"])
+        succeed(s, clips["silent"].path, fmt, suffixes, facts, clips["silent"])
     # Spaces and letters outside ASCII in the name, through the program, the
     # front and FFmpeg (PSP: its stream listing too).
-    succeed(s, clips["named"][0], 7, suffixes, facts, clips["named"])
+    succeed(s, clips["named"].path, 7, suffixes, facts, clips["named"])
 
     # A file named .mov that is no movie: the failure text, and nothing left.
     notes = os.path.join(s.media, "notes.mov")
@@ -415,14 +305,15 @@ def wine_reg_query(s, key):
     return result.returncode, result.stdout.decode("utf-8", "replace")
 
 
-def case_installer(s):
+def case_installer(s, args):
     bits, zip_path, setup = packages(s.args.build)
     folder = "Program Files" if bits == "win64" else (
         "Program Files (x86)" if os.path.isdir(os.path.join(drive_c(s), "Program Files (x86)")) else "Program Files")
     install_dir = os.path.join(drive_c(s), folder, "Flickwright")
     shortcut = os.path.join(drive_c(s), "ProgramData", "Microsoft", "Windows", "Start Menu", "Programs",
                             "Flickwright.lnk")
-    # Wine's menu builder would copy the shortcut into this machine's own menus.
+    # Wine's menu builder would copy the shortcut into the Linux desktop's own
+    # menus.
     s.env["WINEDLLOVERRIDES"] += ";winemenubuilder.exe=d"
     check(not os.path.exists(install_dir) and not os.path.exists(shortcut), "the prefix already has the program")
     files_before = files_under(drive_c(s))
@@ -476,14 +367,13 @@ def case_installer(s):
 
     # The installed program, started from the shortcut's target, converts.
     s.app_dir = os.path.join(drive_c(s), target[3:].replace("\\", "/")).rsplit("/", 1)[0]
-    facts = expected_formats(s.args.formats)
-    suffixes = output_suffixes(s.args.naming)
-    clip_path = os.path.join(s.media, "holiday.mov")
-    subprocess.run(["ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                    "testsrc2=size=160x120:rate=25:duration=1", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
-                    "yuv420p", clip_path], check=True)
+    facts = media.format_facts(s.args.formats)
+    suffixes = media.output_suffixes(s.args.format_table)
+    clip = media.make_clip(os.path.join(s.media, "holiday.mov"), 1, "160x120", pattern="testsrc2", video="h264",
+                           sound=False)
+    clip_path = clip.path
     s.start_program()
-    succeed(s, clip_path, 7, suffixes, facts, (clip_path, 160, 120, False))
+    succeed(s, clip_path, 7, suffixes, facts, clip)
     s.click(s.controls()[CLOSE])
     check(s.wait_exit() == 0, "the program ended with an error")
     s.inspector.stdin.write(b"quit\n")
@@ -514,63 +404,15 @@ def case_installer(s):
     check(os.path.isfile(output_of(clip_path, 7, suffixes)), "the user's converted movie went with the program")
 
 
-CASES = {"zip": case_zip, "installer": case_installer}
+CASES = {"contents": case_contents, "package_zip": case_zip, "package_installer": case_installer}
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--case", required=True, choices=["contents"] + sorted(CASES))
+def options(parser):
     parser.add_argument("--build", required=True)
-    parser.add_argument("--exe", required=True)
-    parser.add_argument("--inspect", required=True)
     parser.add_argument("--formats", required=True)
-    parser.add_argument("--naming", required=True)
-    parser.add_argument("--work", required=True)
-    parser.add_argument("--artifacts", required=True)
-    args = parser.parse_args()
-    args.prefix = os.path.join(args.work, "wineprefix")
-
-    if args.case == "contents":
-        try:
-            case_contents(args)
-        except Failure as e:
-            log("FAIL", args.case, e)
-            return 1
-        log("PASS", args.case)
-        return 0
-
-    for tool in ("Xvfb", "xdotool", "import", "ffmpeg", "ffprobe"):
-        if not shutil.which(tool):
-            print("e2e: %s is missing; skipped" % tool)
-            return w.SKIP
-    cannot = w.choose_wine(args.exe)
-    if cannot:
-        print("e2e: %s; skipped" % cannot)
-        return w.SKIP
-    if not os.path.isdir(args.prefix):
-        print("e2e: no Wine prefix; run the e2e_win32_prefix test first")
-        return 1
-    name = "package_" + args.case
-    stale = os.path.join(args.artifacts, "e2e_win32_%s_failure.png" % name)
-    if os.path.exists(stale):
-        os.remove(stale)
-    session = Session(args, name)
-    try:
-        session.start_display()
-        CASES[args.case](session)
-        log("PASS", args.case)
-        return 0
-    except Exception as e:  # report, keep a picture, and clean up
-        traceback.print_exc()
-        try:
-            session.screenshot("e2e_win32_%s_failure.png" % name)
-        except Exception:
-            pass
-        log("FAIL", args.case, e)
-        return 1
-    finally:
-        session.close()
+    parser.add_argument("--format-table", required=True)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(w.main(CASES, options, tools=("Xvfb", "xdotool", "import", "ffmpeg", "ffprobe"),
+                    without_wine=("contents",)))
