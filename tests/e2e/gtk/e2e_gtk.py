@@ -14,7 +14,10 @@ import subprocess
 import sys
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.dont_write_bytecode = True
+# This folder and the shared pieces (harness, media) one folder up.
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [HERE, os.path.join(HERE, "..")]
 import fwdrive  # noqa: E402
 import media  # noqa: E402
 from harness import check, log, wait_for  # noqa: E402
@@ -63,20 +66,24 @@ def expect_idle(s):
     wait_for("the window idle", lambda: is_idle(s) and s.progress() == 0 and s.convert_caption() == "Convert")
 
 
+def start_job(s, fmt, out_dir=None):
+    """Convert into out_dir, or into the folder the browser opens on (the
+    one it last had), without waiting for the end."""
+    choose_format(s, fmt)
+    s.click(s.control("push button", "Convert"))
+    if out_dir is None:
+        chooser = s.file_chooser(BROWSE_TITLE)
+        s.click(wait_for("Select", lambda: s._sensitive_button(chooser, "Select")))
+        wait_for("the browser to close", lambda: not s.x_window("^%s$" % BROWSE_TITLE))
+    else:
+        s.choose_path(BROWSE_TITLE, out_dir, "Select")
+
+
 def run_job(s, out_dir, fmt, expected_out, watch=None):
     """Convert with the picked source into out_dir; returns what was seen.
 
     watch(s, seen) is called while the job runs, once it is busy."""
-    choose_format(s, fmt)
-    s.click(s.control("push button", "Convert"))
-    if out_dir is None:
-        # The browser opens on the folder it last had: just confirm it.
-        chooser = s.file_chooser(BROWSE_TITLE)
-        select = wait_for("Select", lambda: s._sensitive_button(chooser, "Select"))
-        s.click(select)
-        wait_for("the browser to close", lambda: not s.x_window("^%s$" % BROWSE_TITLE))
-    else:
-        s.choose_path(BROWSE_TITLE, out_dir, "Select")
+    start_job(s, fmt, out_dir)
     seen = {"busy": False, "positions": [], "caption": None, "watched": False}
     deadline = time.monotonic() + 240
     while not s.message_boxes():
@@ -383,10 +390,7 @@ def case_stop(s, args):
     s.start()
     pick_source(s, clip)
     out = os.path.join(s.work, "long.dvd(pal).vob")
-    choose_format(s, "DVD (PAL)")
-    s.click(s.control("push button", "Convert"))
-    chooser = s.file_chooser(BROWSE_TITLE)
-    s.click(wait_for("Select", lambda: s._sensitive_button(chooser, "Select")))
+    start_job(s, "DVD (PAL)")
     wait_for("the conversion pass", lambda: os.path.exists(out) and 0 < s.progress() < 100, 120)
     tools = tool_processes(out)
     check(len(tools) >= 2, "expected the front and FFmpeg, found %r" % tools)
@@ -471,11 +475,8 @@ def case_demo(s, args):
     log("The window is up; picking the clip with the Open button.")
     pick_source(s, clip)
     out = os.path.join(folder, "demo.mp4")
-    choose_format(s, "MPEG4")
-    s.click(s.control("push button", "Convert"))
     # Confirm the folder the browser opens on: the clip's own.
-    chooser = s.file_chooser(BROWSE_TITLE)
-    s.click(wait_for("Select", lambda: s._sensitive_button(chooser, "Select")))
+    start_job(s, "MPEG4")
     wait_for("the bar to move", lambda: s.message_boxes() or 0 < s.progress() < 100, 120)
     mid = s.screenshot("demo-converting.png", window_only=True)
     log("Converting to MPEG4; a picture of the busy window: %s" % mid)

@@ -19,11 +19,14 @@ import subprocess
 import sys
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.dont_write_bytecode = True
+# This folder and the shared pieces (harness, media) one folder up.
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [HERE, os.path.join(HERE, "..")]
 import e2e_gtk  # noqa: E402
 import harness  # noqa: E402
 import media  # noqa: E402
-from e2e_gtk import BROWSE_TITLE, choose_format, expect_idle, expect_media, pick_source, run_job  # noqa: E402
+from e2e_gtk import expect_idle, expect_media, pick_source, run_job, start_job  # noqa: E402
 from harness import Skipped, check, log, wait_for  # noqa: E402
 
 
@@ -47,19 +50,6 @@ def failure(source):
     return ("ERROR", 'Can\'t codec "%s".' % source)
 
 
-def start_job(s, fmt, out_dir=None):
-    """Convert into out_dir (or the folder the browser offers) without waiting
-    for the end."""
-    choose_format(s, fmt)
-    s.click(s.control("push button", "Convert"))
-    if out_dir is None:
-        chooser = s.file_chooser(BROWSE_TITLE)
-        s.click(wait_for("Select", lambda: s._sensitive_button(chooser, "Select")))
-        wait_for("the browser to close", lambda: not s.x_window("^%s$" % BROWSE_TITLE))
-    else:
-        s.choose_path(BROWSE_TITLE, out_dir, "Select")
-
-
 def finish_job(s, timeout=240):
     """Waits for the job's message, closes it, and checks the window idle."""
     caption, text, node = s.wait_message(timeout)
@@ -79,6 +69,18 @@ def set_source(s, path):
     wait_for("the source box to read %r" % path, lambda: s.entry_text() == path)
 
 
+def kill_program(s, out, tools):
+    """Kills the program outright (SIGKILL); the processes that name its
+    output file (tools) must end with it, within a second."""
+    killed = time.monotonic()
+    s.process.kill()
+    s.process.wait(30)
+    wait_for("%s to end" % tools, lambda: not processes_naming(out), 30, interval=0.01)
+    took = time.monotonic() - killed
+    log("%s ended %.3f s after the program was killed" % (tools, took))
+    check(took < 1.0, "%s outlived the program by %.3f s" % (tools, took))
+
+
 # ----- cases -----
 
 def case_killed(s, args):
@@ -95,13 +97,7 @@ def case_killed(s, args):
     wait_for("the conversion pass", lambda: os.path.exists(out) and 0 < s.progress() < 100, 120)
     tools = processes_naming(out)
     check(len(tools) >= 2, "expected the front and FFmpeg, found %r" % tools)
-    killed = time.monotonic()
-    s.process.kill()
-    s.process.wait(30)
-    wait_for("the front and FFmpeg to end", lambda: not processes_naming(out), 30, interval=0.01)
-    took = time.monotonic() - killed
-    log("front and FFmpeg ended %.3f s after the program was killed" % took)
-    check(took < 1.0, "the transcoder outlived the program by %.3f s" % took)
+    kill_program(s, out, "the front and FFmpeg")
     expect_kept(before, "killed with the real front")
 
     # A tool that writes nothing and waits for ever: no broken pipe ends it.
@@ -116,14 +112,19 @@ def case_killed(s, args):
     out = os.path.join(s.work, "long.mp4")
     start_job(s, "MPEG4", s.work)
     wait_for("the quiet tool", lambda: processes_naming(out), 60)
-    killed = time.monotonic()
-    s.process.kill()
-    s.process.wait(30)
-    wait_for("the quiet tool to end", lambda: not processes_naming(out), 30, interval=0.01)
-    took = time.monotonic() - killed
-    log("the quiet tool ended %.3f s after the program was killed" % took)
-    check(took < 1.0, "the quiet tool outlived the program by %.3f s" % took)
+    kill_program(s, out, "the quiet tool")
     expect_kept(before, "killed with a quiet tool")
+
+
+def expect_failure_into(s, clip, folder, fmt, out, what):
+    """A job from clip into folder fails with the failure message, and the
+    user's files stay as they were."""
+    before = fingerprints(s.work)
+    s.start()
+    pick_source(s, clip)
+    seen = run_job(s, folder, fmt, out)
+    check(seen["message"] == failure(clip), "%s gave %r" % (what, seen["message"]))
+    expect_kept(before, what)
 
 
 def read_only_folder(s, path):
@@ -156,14 +157,8 @@ def case_unwritable(s, args):
     locked = os.path.join(s.work, "locked")
     undo = read_only_folder(s, locked)
     try:
-        before = fingerprints(s.work)
-        s.start()
-        pick_source(s, clip)
-        out = os.path.join(locked, "clip.mp4")
-        seen = run_job(s, locked, "MPEG4", out)
-        check(seen["message"] == failure(clip), "got %r" % (seen["message"],))
+        expect_failure_into(s, clip, locked, "MPEG4", os.path.join(locked, "clip.mp4"), "unwritable folder")
         check(sorted(os.listdir(locked)) == ["kept.txt"], "the folder now holds %r" % os.listdir(locked))
-        expect_kept(before, "unwritable folder")
     finally:
         undo()
 
@@ -275,13 +270,7 @@ def case_full_disk(s, args):
         user_file(os.path.join(disk, "kept.bin"), 256 * 1024)
         clip = os.path.join(s.work, "big.mov")
         media.make_clip(clip, 10)
-        before = fingerprints(s.work)
-        s.start()
-        pick_source(s, clip)
-        out = os.path.join(disk, "big.dvd(pal).vob")
-        seen = run_job(s, disk, "DVD (PAL)", out)
-        check(seen["message"] == failure(clip), "a full disk gave %r" % (seen["message"],))
-        expect_kept(before, "full disk")
+        expect_failure_into(s, clip, disk, "DVD (PAL)", os.path.join(disk, "big.dvd(pal).vob"), "full disk")
     finally:
         subprocess.run(["umount", "-l", disk], check=False)
 

@@ -15,7 +15,10 @@ import shutil
 import sys
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.dont_write_bytecode = True
+# This folder and the shared pieces (harness, media) one folder up.
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [HERE, os.path.join(HERE, "..")]
 import drag_source  # noqa: E402
 import e2e_gtk  # noqa: E402
 import fwdrive  # noqa: E402

@@ -30,7 +30,10 @@ import sys
 import time
 import xml.etree.ElementTree as ET
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.dont_write_bytecode = True
+# This folder and the shared pieces (harness, media) one folder up.
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [HERE, os.path.join(HERE, "..")]
 import e2e_gtk  # noqa: E402
 import fwdrive  # noqa: E402
 import media  # noqa: E402

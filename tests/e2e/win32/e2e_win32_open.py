@@ -7,8 +7,8 @@ it, and the first one seeds the output folder, so the folder browser opens on
 the file's folder.
 
 Same arguments as e2e_win32.py; driven through winedrive.py. Cases open_with
-and drop. The drop is a real X drag (tests/e2e/gtk/drag_source.py) that Wine turns
-into WM_DROPFILES, as it does for a drag from a Linux file manager.
+and drop. The drop is a real X drag (tests/e2e/gtk/drag_source.py) that Wine
+turns into WM_DROPFILES, as it does for a drag from a Linux file manager.
 """
 import os
 import subprocess
@@ -76,8 +76,8 @@ def case_open_with(s, args):
     first, second = clips(s)
     home = os.path.dirname(first)
     cases = handed.open_with_cases(first, second, windows_path)
-    handed.open_with(cases, lambda argv, cwd: start_with(s, argv, cwd), lambda shown, what: expect_source(s, shown, what),
-                     lambda what: expect_quiet(s, what))
+    handed.open_with(cases, lambda argv, cwd: start_with(s, argv, cwd),
+                     lambda shown, what: expect_source(s, shown, what), lambda what: expect_quiet(s, what))
 
     # As after a pick: the open dialog offers the file, cancelling it keeps
     # the source, and the browser opens on the file's folder.
