@@ -1,10 +1,11 @@
 """Test movies made with Debian's FFmpeg, and outputs read back with ffprobe,
 for the tests of both programs, installed or not.
 
-The facts each of the eight formats must show come from the table the
-front's own tests use (tests/tool/front_formats.h), the output suffixes from
-the program's table of formats (job/formats.h): the tests read them there
-rather than keep copies.
+expect_streams checks a container and its codecs; expect_format checks all
+a format's facts as the front's own tests keep them (tests/tool/
+front_formats.h, read by format_facts), with the output suffixes read from
+the program's table of formats (job/formats.h, by output_suffixes): the
+tests read both tables there rather than keep copies.
 """
 
 import collections

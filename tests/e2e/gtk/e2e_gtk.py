@@ -118,7 +118,28 @@ def expect_success(seen, out):
     check(seen["final_position"] == 100, "bar at %r while the success message was up" % seen["final_position"])
 
 
-expect_media = media.expect_streams
+# What ffprobe must find in an output of each format the tests convert to:
+# the container's format name and the codecs of its streams.
+STREAMS = {
+    "MPEG4": (media.MP4, ["mpeg4", "aac"]),
+    "DVD (NTSC)": ("mpeg", ["mpeg2video", "ac3"]),
+    "DVD (PAL)": ("mpeg", ["mpeg2video", "ac3"]),
+    "VCD (PAL)": ("mpeg", ["mpeg1video", "mp2"]),
+    "Xvid": ("avi", ["mpeg4", "mp3"]),
+}
+
+
+def expect_media(path, fmt):
+    media.expect_streams(path, *STREAMS[fmt])
+
+
+def convert(s, out_dir, fmt, out, watch=None):
+    """A job into out_dir (see run_job) that ends in the success message and
+    a file of the format's streams. Gives what was seen."""
+    seen = run_job(s, out_dir, fmt, out, watch)
+    expect_success(seen, out)
+    expect_media(out, fmt)
+    return seen
 
 
 # ----- cases -----
@@ -248,21 +269,17 @@ def case_convert(s, args):
 
     # First job: the browser opens on the source's folder, seeded by the pick.
     out = os.path.join(clips, "holiday clip.mp4")
-    expect_success(run_job(s, None, "MPEG4", out), out)
-    expect_media(out, media.MP4, ["mpeg4", "aac"])
+    convert(s, None, "MPEG4", out)
 
     out = os.path.join(outs, "holiday clip.dvd(pal).vob")
-    expect_success(run_job(s, outs, "DVD (PAL)", out), out)
-    expect_media(out, "mpeg", ["mpeg2video", "ac3"])
+    convert(s, outs, "DVD (PAL)", out)
 
     out = os.path.join(outs, "holiday clip.xvid.avi")
-    expect_success(run_job(s, outs, "Xvid", out), out)
-    expect_media(out, "avi", ["mpeg4", "mp3"])
+    convert(s, outs, "Xvid", out)
 
     # The same again: nothing is overwritten, the name is numbered.
     out2 = os.path.join(outs, "holiday clip(1).xvid.avi")
-    expect_success(run_job(s, None, "Xvid", out2), out2)
-    expect_media(out2, "avi", ["mpeg4", "mp3"])
+    convert(s, None, "Xvid", out2)
 
 
 def case_busy(s, args):
@@ -294,7 +311,7 @@ def case_busy(s, args):
 
     seen = run_job(s, None, "DVD (NTSC)", out, watch)
     expect_success(seen, out)
-    expect_media(out, "mpeg", ["mpeg2video", "ac3"])
+    expect_media(out, "DVD (NTSC)")
     moving = [p for p in seen["positions"] if 0 < p < 100]
     check(moving, "the bar never stood between 0 and 100: %r" % seen["positions"])
     check(seen["positions"] == sorted(seen["positions"]), "the bar went back: %r" % seen["positions"])

@@ -187,7 +187,7 @@ def case_vanishing(s, args):
     wait_for("the conversion pass", lambda: os.path.exists(out), 120)
     os.remove(copy)
     check(finish_job(s) == ("INFORMATION", 'Success saving as "%s".' % out), "the job did not succeed")
-    expect_media(out, media.MP4, ["mpeg4", "aac"])
+    expect_media(out, "MPEG4")
     check(os.path.isfile(clip), "the other source is gone")
 
 
@@ -202,9 +202,7 @@ def case_names(s, args):
     s.start()
     set_source(s, odd)
     out = os.path.join(folder, "-y it's \"$(touch pwned)\"; `x` $HOME.xvid.avi")
-    seen = run_job(s, folder, "Xvid", out)
-    e2e_gtk.expect_success(seen, out)
-    expect_media(out, "avi", ["mpeg4", "mp3"])
+    e2e_gtk.convert(s, folder, "Xvid", out)
     check(not os.path.exists(os.path.join(s.work, "pwned")) and not os.path.exists(os.path.join(folder, "pwned")),
           "a name was run as a command")
 
@@ -215,8 +213,7 @@ def case_names(s, args):
     before = fingerprints(s.work)
     set_source(s, longest)
     out = os.path.join(s.work, "x" * 251 + ".mp4")
-    e2e_gtk.expect_success(run_job(s, s.work, "MPEG4", out), out)
-    expect_media(out, media.MP4, ["mpeg4", "aac"])
+    e2e_gtk.convert(s, s.work, "MPEG4", out)
     too_long = os.path.join(s.work, "x" * 251 + ".dvd(pal).vob")
     seen = run_job(s, s.work, "DVD (PAL)", too_long)
     check(seen["message"] == failure(longest), "got %r" % (seen["message"],))

@@ -79,8 +79,7 @@ def case_open_with(s, args):
     # picked afterwards changes the source but not that folder.
     e2e_gtk.pick_source(s, second)
     out = os.path.join(home, "Zoë 2.xvid.avi")
-    expect_success(run_job(s, None, "Xvid", out), out)
-    e2e_gtk.expect_media(out, "avi", ["mpeg4", "mp3"])
+    e2e_gtk.convert(s, None, "Xvid", out)
     s.click(s.control("push button", "Close"))
     wait_for("the program to end", lambda: not s.running())
 

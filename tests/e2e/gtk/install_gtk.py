@@ -174,7 +174,7 @@ def check_tree(prefix, args):
     return entry
 
 
-def open_and_convert(s, argv, clip, fmt, suffix, format_name, codecs, app_id, entry):
+def open_and_convert(s, argv, clip, fmt, suffix, app_id, entry):
     """Starts the program with a movie to open, as a file manager does, and
     converts it into the folder offered: the movie's own."""
     s.start_command(argv)
@@ -186,8 +186,7 @@ def open_and_convert(s, argv, clip, fmt, suffix, format_name, codecs, app_id, en
     check('_GTK_APPLICATION_ID(UTF8_STRING) = "%s"' % app_id in props, "the window's application id: %s" % props)
     check('WM_CLASS(STRING) = "%s",' % entry["StartupWMClass"] in props, "the window's class: %s" % props)
     out = os.path.splitext(clip)[0] + suffix
-    e2e_gtk.expect_success(e2e_gtk.run_job(s, None, fmt, out), out)
-    media.expect_streams(out, format_name, codecs)
+    e2e_gtk.convert(s, None, fmt, out)
     s.click(s.control("push button", "Close"))
     wait_for("the program to end", lambda: not s.running())
     check(s.process.returncode == 0, "exit code %r" % s.process.returncode)
@@ -213,8 +212,7 @@ def case_layout(s, args):
     check_run(["update-desktop-database", os.path.join(prefix, "share", "applications")], "update-desktop-database")
     check(args.app_id + ".desktop" in gio_apps_for("video/quicktime", s.env),
           "the desktop entry is not offered for QuickTime movies")
-    open_and_convert(s, exec_command(entry, clip), clip, "MPEG4", ".mp4", media.MP4, ["mpeg4", "aac"],
-                     args.app_id, entry)
+    open_and_convert(s, exec_command(entry, clip), clip, "MPEG4", ".mp4", args.app_id, entry)
 
 
 def installed(package):
@@ -283,7 +281,7 @@ def case_package(s, args):
         entry = desktop_entry(desktop)
         argv = exec_command(entry, clip)
         check(argv == ["flickwright", clip], "Exec line gives %r" % argv)
-        open_and_convert(s, argv, clip, "VCD (PAL)", ".vcd(pal).vob", "mpeg", ["mpeg1video", "mp2"], args.app_id, entry)
+        open_and_convert(s, argv, clip, "VCD (PAL)", ".vcd(pal).vob", args.app_id, entry)
 
         check_run(["apt-get", "remove", "-y", "-q"] + APT_LOCK + [package], "apt-get remove", env=env)
         # Without configuration files the removal leaves nothing to purge
