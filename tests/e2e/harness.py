@@ -119,7 +119,7 @@ def expect_kept(before, what):
 
 # ----- running a case -----
 
-def main(cases, options, unmet, start, picture, argv=None):
+def main(cases, options, unmet, start, picture, quiet=()):
     """Runs the case named first on the command line.
 
     options(parser)  adds the module's options (every module has --artifacts)
@@ -129,13 +129,15 @@ def main(cases, options, unmet, start, picture, argv=None):
                      about a failure: the program's output) and close(failed)
     picture          the name of the screenshot a failure leaves, with %s for
                      the case
+    quiet            cases that are no tests (a demonstration): their success
+                     is not announced
 
     A failure leaves its picture in the artifacts folder (one from an earlier
     run is removed first); the session is closed whatever happens."""
     parser = argparse.ArgumentParser()
     parser.add_argument("case", choices=sorted(cases))
     options(parser)
-    args = parser.parse_args(argv)
+    args = parser.parse_args()
     reason = unmet(args)
     if reason:
         log("SKIP", args.case, "-", reason)
@@ -150,7 +152,8 @@ def main(cases, options, unmet, start, picture, argv=None):
         session = start(args)
         cases[args.case](session, args)
         failed = False
-        log("PASS", args.case)
+        if args.case not in quiet:
+            log("PASS", args.case)
         return 0
     except Skipped as reason:
         failed = False

@@ -484,32 +484,34 @@ def case_demo(s, args):
     """Not a test: the start script's demonstration on a machine without a
     display. A generated clip is converted through the real window; the clip,
     the converted file and two screenshots stay in the artifacts folder."""
+    def say(line):
+        print(line, flush=True)  # for a person: no time stamps
     folder = s.artifacts
     clip = os.path.join(folder, "demo.mov")
-    log("Making a 30-second test clip: %s" % clip)
+    say("Making a 30-second test clip: %s" % clip)
     media.make_clip(clip, 30)
     s.start()
-    log("The window is up; picking the clip with the Open button.")
+    say("The window is up; picking the clip with the Open button.")
     pick_source(s, clip)
     out = os.path.join(folder, "demo.mp4")
     # Confirm the folder the browser opens on: the clip's own.
     start_job(s, "MPEG4")
     wait_for("the bar to move", lambda: s.message_boxes() or 0 < s.progress() < 100, 120)
     mid = s.screenshot("demo-converting.png", window_only=True)
-    log("Converting to MPEG4; a picture of the busy window: %s" % mid)
+    say("Converting to MPEG4; a picture of the busy window: %s" % mid)
     caption, text, node = s.wait_message(240)
     done = s.screenshot("demo-finished.png", window_only=True, around=(node,))
-    log("The program says: %s: %s" % (caption, text))
+    say("The program says: %s: %s" % (caption, text))
     s.close_message(node)
     s.click(s.control("push button", "Close"))
     wait_for("the program to end", lambda: not s.running())
     check(caption == "INFORMATION", "the conversion failed: %s" % text)
-    log("")
-    log("Demonstration finished. Files in %s:" % folder)
-    log("  %-22s the generated source clip" % os.path.basename(clip))
-    log("  %-22s the converted file" % os.path.basename(out))
-    log("  %-22s the window while converting" % os.path.basename(mid))
-    log("  %-22s the screen with the success message" % os.path.basename(done))
+    say("")
+    say("Demonstration finished. Files in %s:" % folder)
+    say("  %-22s the generated source clip" % os.path.basename(clip))
+    say("  %-22s the converted file" % os.path.basename(out))
+    say("  %-22s the window while converting" % os.path.basename(mid))
+    say("  %-22s the screen with the success message" % os.path.basename(done))
 
 
 def tool_processes(out):
@@ -567,7 +569,7 @@ def main(cases=CASES, options=program_options, name="%s", unmet=unmet):
     def start(args):
         return fwdrive.Session(os.path.abspath(args.program), os.path.abspath(args.x_helper) if args.x_helper else "",
                                os.path.abspath(args.artifacts), name % args.case, keep=args.keep)
-    fwdrive.main(cases, options, unmet, start, "gtk_%s_failure.png" % (name.replace("-", "_")))
+    fwdrive.main(cases, options, unmet, start, "gtk_%s_failure.png" % (name.replace("-", "_")), quiet=("demo",))
 
 
 if __name__ == "__main__":

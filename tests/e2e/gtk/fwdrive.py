@@ -372,7 +372,7 @@ class Session:
 
 
 
-def main(cases, options, unmet, start, picture):
+def main(cases, options, unmet, start, picture, quiet=()):
     """harness.main for a GTK test module, whose cases all take the work of
     Session: a case's session is start(args); --keep keeps its work folder.
     Exits with the case's outcome."""
@@ -381,4 +381,4 @@ def main(cases, options, unmet, start, picture):
         parser.add_argument("--artifacts", required=True)
         parser.add_argument("--keep", action="store_true", help="keep the work folder")
         options(parser)
-    sys.exit(harness.main(cases, all_options, unmet, start, picture))
+    sys.exit(harness.main(cases, all_options, unmet, start, picture, quiet))
