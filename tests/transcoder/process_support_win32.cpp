@@ -1,3 +1,4 @@
+// The process tests' platform pieces on Windows (see process_support.h).
 #include <windows.h>
 
 #include <cstring>
@@ -5,16 +6,6 @@
 #include "process_support.h"
 
 namespace proctest {
-
-fs::path SelfDirectory() {
-  std::wstring path(32768, L'\0');
-  path.resize(::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
-  return fs::path(path).parent_path();
-}
-
-const char* ScriptedTranscoderName() { return "scripted_transcoder.exe"; }
-
-const char* ToolHolderName() { return "tool_holder.exe"; }
 
 unsigned long StartProgram(const fs::path& program, const std::vector<std::string>& args) {
   std::wstring line = L"\"" + program.wstring() + L"\"";
