@@ -23,6 +23,25 @@ bool MakeChildPipe(UniqueHandle& ours, UniqueHandle& childs, ChildEnd childEnd) 
   return ::SetHandleInformation(ours.Get(), HANDLE_FLAG_INHERIT, 0) != 0;
 }
 
+UniqueHandle StartHidden(std::wstring commandLine, HANDLE input, HANDLE output, SECURITY_ATTRIBUTES* attributes) {
+  STARTUPINFOW startup;
+  std::memset(&startup, 0, sizeof startup);
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_HIDE;
+  startup.hStdInput = input;
+  startup.hStdOutput = output;
+  startup.hStdError = output;
+  PROCESS_INFORMATION info;
+  std::memset(&info, 0, sizeof info);
+  // CreateProcessW may write into the command line: it has its own copy.
+  if (!::CreateProcessW(nullptr, commandLine.data(), attributes, attributes, TRUE, NORMAL_PRIORITY_CLASS, nullptr,
+                        nullptr, &startup, &info))
+    return {};
+  UniqueHandle thread(info.hThread);  // never used: released at once
+  return UniqueHandle(info.hProcess);
+}
+
 UniqueHandle MakeKillOnCloseJob() {
   UniqueHandle job(::CreateJobObjectW(nullptr, nullptr));
   if (!job.Valid()) return {};

@@ -5,10 +5,8 @@
 // what it started.
 #include <windows.h>
 
-#include <algorithm>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "base/unique_handle_win32.h"
 #include "base/wide_win32.h"
@@ -132,24 +130,8 @@ class Win32Launcher : public TTranscoderLauncher {
         !fw::MakeChildPipe(inWrite, inRead, fw::ChildEnd::kRead))
       return nullptr;
 
-    STARTUPINFOW startup;
-    std::memset(&startup, 0, sizeof startup);
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_HIDE;
-    startup.hStdInput = inRead.Get();
-    startup.hStdOutput = outWrite.Get();
-    startup.hStdError = outWrite.Get();
-
-    // CreateProcessW may write into the command line: it gets a copy.
-    std::wstring commandLine = ToWide(command.text);
-    PROCESS_INFORMATION info;
-    std::memset(&info, 0, sizeof info);
-    if (!::CreateProcessW(nullptr, commandLine.data(), &security, &security, TRUE, NORMAL_PRIORITY_CLASS, nullptr,
-                          nullptr, &startup, &info))
-      return nullptr;
-    UniqueHandle process(info.hProcess);
-    UniqueHandle thread(info.hThread);  // never used: released at once
+    UniqueHandle process = fw::StartHidden(ToWide(command.text), inRead.Get(), outWrite.Get(), &security);
+    if (!process.Valid()) return nullptr;
 
     // Anything the tool starts from here on belongs to the job too. A job that
     // cannot be made or joined leaves ending to TerminateProcess alone.

@@ -6,6 +6,7 @@
 #include "base/unique_handle_win32.h"
 #include "base/wide_win32.h"
 #include "bench_platform.h"
+#include "transcoder/child_process_win32.h"
 
 namespace bench {
 
@@ -22,22 +23,8 @@ bool RunToNullDevice(const TCommandLine& command) {
   SECURITY_ATTRIBUTES security{sizeof security, nullptr, TRUE};
   const fw::UniqueHandle null(
       ::CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &security, OPEN_EXISTING, 0, nullptr));
-  STARTUPINFOW startup;
-  ZeroMemory(&startup, sizeof startup);
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
-  startup.wShowWindow = SW_HIDE;
-  startup.hStdInput = null.Get();
-  startup.hStdOutput = null.Get();
-  startup.hStdError = null.Get();
-  std::wstring line = ToWide(command.text);
-  PROCESS_INFORMATION info;
-  ZeroMemory(&info, sizeof info);
-  const BOOL started = ::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, NORMAL_PRIORITY_CLASS, nullptr,
-                                        nullptr, &startup, &info);
-  if (!started) return false;
-  const fw::UniqueHandle process(info.hProcess);
-  const fw::UniqueHandle thread(info.hThread);
+  const fw::UniqueHandle process = fw::StartHidden(ToWide(command.text), null.Get(), null.Get());
+  if (!process.Valid()) return false;
   ::WaitForSingleObject(process.Get(), INFINITE);
   return true;
 }
