@@ -66,7 +66,7 @@ class Started {
                               &startup, &info);
     if (started_) {
       process_.Reset(info.hProcess);
-      CloseHandle(info.hThread);
+      const UniqueHandle thread(info.hThread);
       pid_ = info.dwProcessId;
     }
   }

@@ -6,16 +6,18 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/unique_handle_win32.h"
+#include "base/unique_local_win32.h"
 #include "base/wide_win32.h"
 #include "scripted_platform.h"
 
 namespace scripted {
 std::vector<std::string> Arguments(int, char**) {
   int count = 0;
-  wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  const fw::UniqueLocal list(::CommandLineToArgvW(::GetCommandLineW(), &count));
+  wchar_t** wide = static_cast<wchar_t**>(list.Get());
   std::vector<std::string> args;
   for (int i = 0; wide && i < count; ++i) args.push_back(NarrowWide(wide[i]));
-  if (wide) ::LocalFree(wide);
   return args;
 }
 
@@ -57,8 +59,8 @@ bool StartSelf(const std::vector<std::string>& args) {
   ZeroMemory(&info, sizeof info);
   if (!::CreateProcessW(self.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info))
     return false;
-  ::CloseHandle(info.hThread);
-  ::CloseHandle(info.hProcess);
+  const fw::UniqueHandle process(info.hProcess);
+  const fw::UniqueHandle thread(info.hThread);
   return true;
 }
 
