@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "tool/console_relay.h"
+#include "tool/ffmpeg_search.h"
 #include "tool/front_options.h"
 #include "tool/progress_rewriter.h"
-#include "tool/transcoder_search.h"
 #include "tool/windows_command_line.h"
 
 namespace front {
