@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs a Windows program under Wine with the loader of its bitness. Exits 77
-# (a skipped test) when that loader cannot start: a 32-bit Wine needs a kernel
-# that executes 32-bit programs, which some virtual machines lack.
+# (a skipped test) when this machine cannot run that bitness: a 32-bit Wine
+# needs a kernel that executes 32-bit programs, which some virtual machines
+# do not.
 set -u
 exe=$1
 # The PE machine field: 0x14c i386, 0x8664 x86-64.
@@ -13,7 +14,7 @@ case $machine in
   *) echo "run-under-wine: $exe is no Windows program Wine can run" >&2; exit 1 ;;
 esac
 if ! "$loader" --version >/dev/null 2>&1; then
-  echo "run-under-wine: $loader does not start (a 32-bit one needs a kernel that runs 32-bit programs); test skipped" >&2
+  echo "run-under-wine: $loader cannot run on this machine; test skipped" >&2
   exit 77
 fi
 export WINELOADER=$loader
