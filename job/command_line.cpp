@@ -1,6 +1,6 @@
-// The transcoder's command lines, and starting, polling and ending a pass.
+// The transcoder's command lines: the probe and the eight conversions, in the
+// one text Windows starts and the argument vector POSIX starts.
 #include "job/flickwright_form.h"
-#include "job/messages.h"
 
 namespace {
 
@@ -52,36 +52,4 @@ TCommandLine BuildCommandLine(TextView toolPath, TextView sourceFile, TextView o
 TCommandLine TFlickwrightForm::MakeCommandLine() const {
   return BuildCommandLine(FAppDir + ToolFileName, FSourceFile, FOutputFile, FPhase, FormatRadioGroup.ItemIndex(),
                           FBitrate);
-}
-
-void TFlickwrightForm::StartTranscoder() {
-  Application.ProcessMessages();
-  if (FSourceFile.empty() || !Files.FileExists(FSourceFile) || FOutputFile.empty()) return;
-  const TCommandLine command = MakeCommandLine();
-  ProgressBar.SetPosition(0);
-  if (TranscoderRunning()) EndTranscoder();
-  if (ConvertButton.Enabled()) {
-    EnableControls(false);
-    Application.ProcessMessages();
-  }
-  std::unique_ptr<TTranscoderProcess> started = command.Empty() ? nullptr : Launcher.Start(command);
-  if (started) {
-    // The pass before is over: releasing it releases its pipe and handles.
-    FProcess = std::move(started);
-    FProcessPhase = FPhase;
-    Timer.SetEnabled(true);
-    return;
-  }
-  if (!ConvertButton.Enabled()) EnableControls(true);
-  ShowError(msg::kCannotStart);
-}
-
-Text TFlickwrightForm::ReadPipeText() { return FProcess ? FProcess->ReadPipeText(FReadChunkSize) : Text(); }
-
-bool TFlickwrightForm::TranscoderRunning() { return FProcess && FProcess->Status().running; }
-
-bool TFlickwrightForm::TranscoderEnded() { return FProcess && !FProcess->Status().running; }
-
-void TFlickwrightForm::EndTranscoder() {
-  if (FProcess) FProcess->End();
 }

@@ -100,16 +100,3 @@ void TFlickwrightForm::EnableControls(bool Enabled) {
 void TFlickwrightForm::ShowError(const Text& text) {
   Application.MessageBox(text, msg::kErrorCaption, tk::TMsgIcon::Error);
 }
-
-bool TFlickwrightForm::ToolIdentityMatches(const Text& FileName, uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4) {
-  ToolIdentity identity = Settings.Identity;
-  identity.bytes = {b1, b2, b3, b4};
-  return ::ToolIdentityMatches(Files, FileName, identity);
-}
-
-bool TFlickwrightForm::ToolIsValid() {
-  const Text path = FAppDir + ToolFileName;
-  if (!Files.FileExists(path)) return false;  // not even opened
-  const auto& b = Settings.Identity.bytes;
-  return ToolIdentityMatches(path, b[0], b[1], b[2], b[3]);
-}

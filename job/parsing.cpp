@@ -1,3 +1,5 @@
+// Reading the transcoder's text: markers, whole numbers, times and decimals
+// in the forms the job reads them, with the separators it is given.
 #include "job/parsing.h"
 
 #include <cmath>
@@ -28,6 +30,12 @@ struct Scanner {
       ++i;
       return true;
     }
+    return false;
+  }
+  // An optional sign; true for '-'.
+  bool TakeSign() {
+    if (Take(u'-')) return true;
+    Take(u'+');
     return false;
   }
   // A run of decimal digits; saturates instead of overflowing. Nothing when
@@ -63,12 +71,7 @@ std::optional<Text> TextBetween(TextView S, TextView StartMarker, TextView EndMa
 std::optional<int32_t> TryTextToInt(TextView s) {
   Scanner in{s};
   in.SkipSpaces();
-  bool negative = false;
-  if (in.Take(u'-')) {
-    negative = true;
-  } else {
-    in.Take(u'+');
-  }
+  const bool negative = in.TakeSign();
   uint64_t magnitude = 0;
   bool any = false;
   const bool zeroX = in.i + 1 < s.size() && s[in.i] == u'0' && (s[in.i + 1] == u'x' || s[in.i + 1] == u'X');
@@ -91,46 +94,32 @@ std::optional<int32_t> TryTextToInt(TextView s) {
 
 std::optional<uint32_t> TryTextToSeconds(TextView s, const TFormatSettings& format) {
   Scanner in{s};
-  uint64_t minutes = 0, seconds = 0, millis = 0;
+  // Hours, then minutes, seconds and milliseconds, each after its separator
+  // and each only where the one before is there; spaces may stand around
+  // every part.
+  const char16_t separators[] = {format.timeSeparator, format.timeSeparator, format.decimalSeparator};
+  uint64_t fields[4] = {0, 0, 0, 0};
   in.SkipSpaces();
   const std::optional<uint64_t> hours = in.Digits();
   if (!hours) return std::nullopt;
+  fields[0] = *hours;
   in.SkipSpaces();
-  if (in.Take(format.timeSeparator)) {
+  for (size_t k = 0; k < 3 && in.Take(separators[k]); ++k) {
     in.SkipSpaces();
-    const std::optional<uint64_t> m = in.Digits();
-    if (!m) return std::nullopt;
-    minutes = *m;
+    const std::optional<uint64_t> field = in.Digits();
+    if (!field) return std::nullopt;
+    fields[k + 1] = *field;
     in.SkipSpaces();
-    if (in.Take(format.timeSeparator)) {
-      in.SkipSpaces();
-      const std::optional<uint64_t> sec = in.Digits();
-      if (!sec) return std::nullopt;
-      seconds = *sec;
-      in.SkipSpaces();
-      if (in.Take(format.decimalSeparator)) {
-        in.SkipSpaces();
-        const std::optional<uint64_t> ms = in.Digits();
-        if (!ms) return std::nullopt;
-        millis = *ms;
-        in.SkipSpaces();
-      }
-    }
   }
   if (!in.AtEnd()) return std::nullopt;
-  if (*hours > 23 || minutes > 59 || seconds > 59 || millis > 999) return std::nullopt;
-  return static_cast<uint32_t>(*hours * 3600 + minutes * 60 + seconds);
+  if (fields[0] > 23 || fields[1] > 59 || fields[2] > 59 || fields[3] > 999) return std::nullopt;
+  return static_cast<uint32_t>(fields[0] * 3600 + fields[1] * 60 + fields[2]);
 }
 
 std::optional<long double> TryTextToFloat(TextView s, const TFormatSettings& format) {
   Scanner in{s};
   in.SkipSpaces();
-  bool negative = false;
-  if (in.Take(u'-')) {
-    negative = true;
-  } else {
-    in.Take(u'+');
-  }
+  const bool negative = in.TakeSign();
   // Up to 19 significant digits are kept exactly; a non-zero digit beyond
   // them is remembered as a trailing 5, so that halves still round right.
   uint64_t mantissa = 0;
@@ -161,12 +150,7 @@ std::optional<long double> TryTextToFloat(TextView s, const TFormatSettings& for
   }
   if (!digits && !separator) return std::nullopt;
   if (in.Take(u'E') || in.Take(u'e')) {
-    bool expNegative = false;
-    if (in.Take(u'-')) {
-      expNegative = true;
-    } else {
-      in.Take(u'+');
-    }
+    const bool expNegative = in.TakeSign();
     const std::optional<uint64_t> e = in.Digits();
     if (!e) return std::nullopt;
     const int64_t magnitude = static_cast<int64_t>(*e > 100000 ? 100000 : *e);

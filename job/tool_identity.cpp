@@ -1,4 +1,8 @@
+// The tool check: whether the file beside the program is the transcoder tool
+// it expects, by the identity the build settings give.
 #include "job/tool_identity.h"
+
+#include "job/flickwright_form.h"
 
 bool ToolIdentityMatches(tk::TFileSystem& files, const std::u16string& fileName, const ToolIdentity& identity) {
   try {
@@ -13,4 +17,17 @@ bool ToolIdentityMatches(tk::TFileSystem& files, const std::u16string& fileName,
   } catch (...) {
     return false;  // a check never raises
   }
+}
+
+bool TFlickwrightForm::ToolIdentityMatches(const Text& FileName, uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4) {
+  ToolIdentity identity = Settings.Identity;
+  identity.bytes = {b1, b2, b3, b4};
+  return ::ToolIdentityMatches(Files, FileName, identity);
+}
+
+bool TFlickwrightForm::ToolIsValid() {
+  const Text path = FAppDir + ToolFileName;
+  if (!Files.FileExists(path)) return false;  // not even opened
+  const auto& b = Settings.Identity.bytes;
+  return ToolIdentityMatches(path, b[0], b[1], b[2], b[3]);
 }

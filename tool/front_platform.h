@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tool/transcoder_search.h"
+#include "tool/ffmpeg_search.h"
 
 namespace front {
 

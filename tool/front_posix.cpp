@@ -15,19 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "tool/front_platform.h"
+#include "base/own_path.h"
+#include "base/text.h"
 #include "base/unique_fd_posix.h"
+#include "tool/front_platform.h"
+#include "transcoder/child_process_posix.h"
 
 namespace front {
 namespace {
-
-bool MakePipe(fw::UniqueFd& readEnd, fw::UniqueFd& writeEnd) {
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return false;
-  readEnd.Reset(fds[0]);
-  writeEnd.Reset(fds[1]);
-  return true;
-}
 
 void WriteAll(int fd, std::string_view text) {
   while (!text.empty()) {
@@ -42,9 +37,7 @@ void WriteAll(int fd, std::string_view text) {
 
 int WaitForExit(pid_t pid) {
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return 1;
-  }
+  if (fw::WaitForChild(pid, status) < 0) return 1;
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return 1;
@@ -59,10 +52,7 @@ std::vector<std::string> CommandArguments(int argc, char** argv) {
 }
 
 std::string OwnFolder() {
-  std::string path(PATH_MAX, '\0');
-  const ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
-  if (n <= 0 || static_cast<size_t>(n) >= path.size()) return {};
-  path.resize(static_cast<size_t>(n));
+  const std::string path = Utf16ToUtf8(OwnExecutablePath());
   return path.substr(0, path.rfind('/') + 1);
 }
 
@@ -78,7 +68,7 @@ bool IsProgram(const std::string& path) {
 
 std::optional<int> RunTranscoder(const std::string& program, const std::vector<std::string>& args, TextSink& sink) {
   fw::UniqueFd readEnd, writeEnd, errorRead, errorWrite;
-  if (!MakePipe(readEnd, writeEnd) || !MakePipe(errorRead, errorWrite)) return std::nullopt;
+  if (!fw::MakePipe(readEnd, writeEnd) || !fw::MakePipe(errorRead, errorWrite)) return std::nullopt;
   fw::UniqueFd nullInput(open("/dev/null", O_RDONLY | O_CLOEXEC));
   if (nullInput.Get() < 0) return std::nullopt;
 
@@ -104,23 +94,14 @@ std::optional<int> RunTranscoder(const std::string& program, const std::vector<s
       _exit(127);
     }
     execv(program.c_str(), argv.data());
-    const int error = errno;
-    ssize_t ignored = write(errorWrite.Get(), &error, sizeof error);
-    (void)ignored;
-    _exit(127);
+    fw::ReportStartFailure(errorWrite.Get(), errno);
   }
 
   writeEnd.Reset();
   errorWrite.Reset();
   nullInput.Reset();
 
-  // The error pipe closes on a successful exec and carries errno otherwise.
-  int error = 0;
-  ssize_t got;
-  do {
-    got = read(errorRead.Get(), &error, sizeof error);
-  } while (got < 0 && errno == EINTR);
-  if (got > 0) {
+  if (fw::ReadStartReport(errorRead.Get()) == fw::StartReport::kFailed) {
     WaitForExit(pid);
     return std::nullopt;
   }

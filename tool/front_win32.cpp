@@ -4,30 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "tool/front_platform.h"
-#include "tool/utf8_tail.h"
-#include "tool/windows_command_line.h"
+#include "base/own_path.h"
 #include "base/unique_handle_win32.h"
+#include "base/utf8_tail.h"
+#include "base/wide_win32.h"
+#include "tool/front_platform.h"
+#include "tool/windows_command_line.h"
+#include "transcoder/child_process_win32.h"
 
 namespace front {
 namespace {
-
-// A kernel handle that closes itself; move-only so it closes once.
-std::wstring Widen(std::string_view s, UINT codePage = CP_UTF8) {
-  if (s.empty()) return {};
-  const int n = MultiByteToWideChar(codePage, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-  std::wstring out(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(codePage, 0, s.data(), static_cast<int>(s.size()), out.data(), n);
-  return out;
-}
-
-std::string Narrow(std::wstring_view s, UINT codePage = CP_UTF8) {
-  if (s.empty()) return {};
-  const int n = WideCharToMultiByte(codePage, 0, s.data(), static_cast<int>(s.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(codePage, 0, s.data(), static_cast<int>(s.size()), out.data(), n, nullptr, nullptr);
-  return out;
-}
 
 void WriteAll(HANDLE h, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -50,18 +36,15 @@ std::string& PendingOutput() {
 const SearchRules kPlatformSearch = kWindowsSearch;
 
 std::vector<std::string> CommandArguments(int, char**) {
-  std::vector<std::string> args = SplitWindowsCommandLine(Narrow(GetCommandLineW()));
+  std::vector<std::string> args = SplitWindowsCommandLine(NarrowWide(GetCommandLineW()));
   if (!args.empty()) args.erase(args.begin());
   return args;
 }
 
 std::string OwnFolder() {
-  std::wstring path(32768, L'\0');
-  const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-  if (n == 0 || n >= path.size()) return {};
-  path.resize(n);
-  const size_t slash = path.find_last_of(L"\\/");
-  return slash == std::wstring::npos ? std::string() : Narrow(path.substr(0, slash + 1));
+  const Text path = OwnExecutablePath();
+  const size_t slash = path.find_last_of(u"\\/");
+  return slash == Text::npos ? std::string() : Utf16ToUtf8(TextView(path).substr(0, slash + 1));
 }
 
 std::string PathVariable() {
@@ -70,37 +53,31 @@ std::string PathVariable() {
   std::wstring value(n, L'\0');
   const DWORD got = GetEnvironmentVariableW(L"PATH", value.data(), n);
   value.resize(got < n ? got : 0);
-  return Narrow(value);
+  return NarrowWide(value);
 }
 
 bool IsProgram(const std::string& path) {
-  const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
+  const DWORD attributes = GetFileAttributesW(WidenBytes(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 std::optional<int> RunTranscoder(const std::string& program, const std::vector<std::string>& args, TextSink& sink) {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   fw::UniqueHandle readEnd, writeEnd;
-  if (!CreatePipe(readEnd.Put(), writeEnd.Put(), &inherit, 0)) return std::nullopt;
-  SetHandleInformation(readEnd.Get(), HANDLE_FLAG_INHERIT, 0);
+  if (!fw::MakeChildPipe(readEnd, writeEnd, fw::ChildEnd::kWrite)) return std::nullopt;
   fw::UniqueHandle nullInput(
       CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr));
   if (!nullInput.Valid()) return std::nullopt;
 
   // Closing the job's last handle ends every process in it: the front holds
   // that handle alone, so FFmpeg ends with the front however it is ended.
-  fw::UniqueHandle job(CreateJobObjectW(nullptr, nullptr));
-  if (job.Valid()) {
-    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-    SetInformationJobObject(job.Get(), JobObjectExtendedLimitInformation, &limits, sizeof limits);
-  }
+  fw::UniqueHandle job = fw::MakeKillOnCloseJob();
 
   std::vector<std::string> all;
   all.push_back(program);
   all.insert(all.end(), args.begin(), args.end());
-  std::wstring commandLine = Widen(JoinWindowsCommandLine(all));
-  const std::wstring applicationName = Widen(program);
+  std::wstring commandLine = WidenBytes(JoinWindowsCommandLine(all));
+  const std::wstring applicationName = WidenBytes(program);
 
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
@@ -161,18 +138,20 @@ void WriteOutput(std::string_view utf8) {
   std::string& pending = PendingOutput();
   pending.append(utf8.data(), utf8.size());
   const size_t complete = CompleteUtf8Length(pending);
-  const std::string oem = Narrow(Widen(std::string_view(pending).substr(0, complete)), CP_OEMCP);
+  const std::string oem = NarrowWide(WidenBytes(std::string_view(pending).substr(0, complete)), CP_OEMCP);
   pending.erase(0, complete);
   WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), oem);
 }
 
 void FinishOutput() {
   std::string& pending = PendingOutput();
-  const std::string oem = Narrow(Widen(pending), CP_OEMCP);
+  const std::string oem = NarrowWide(WidenBytes(pending), CP_OEMCP);
   pending.clear();
   WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), oem);
 }
 
-void WriteMessage(std::string_view utf8) { WriteAll(GetStdHandle(STD_ERROR_HANDLE), Narrow(Widen(utf8), CP_OEMCP)); }
+void WriteMessage(std::string_view utf8) {
+  WriteAll(GetStdHandle(STD_ERROR_HANDLE), NarrowWide(WidenBytes(utf8), CP_OEMCP));
+}
 
 }  // namespace front

@@ -12,7 +12,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -20,6 +19,9 @@
 
 #include "base/text.h"
 #include "base/unique_fd_posix.h"
+#include "base/utf8_tail.h"
+#include "transcoder/child_process_posix.h"
+#include "transcoder/pipe_text.h"
 #include "transcoder/process.h"
 
 extern char** environ;
@@ -28,47 +30,45 @@ namespace {
 
 using fw::UniqueFd;
 
-// Upper bound of what one ReadPipeText call takes in, so that a tool that
-// floods its console cannot hold the user-interface thread in one tick.
-constexpr size_t kMaxBytesPerCall = size_t{1} << 20;
-
 // A larger pipe lets a tool that writes a lot go on writing between two ticks
 // instead of stopping on a full pipe. Best effort; the default works too.
 constexpr int kPipeBufferSize = 1 << 20;
 
-// Moves a descriptor to 3 or above, so that it can never be mistaken for one
-// of the standard descriptors that the child is given.
-bool AwayFromStandardFds(UniqueFd& fd) {
-  if (fd.Get() > STDERR_FILENO) return true;
-  const int moved = ::fcntl(fd.Get(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-  if (moved < 0) return false;
-  fd.Reset(moved);
-  return true;
-}
-
-// A pipe whose two ends close on exec, so no descriptor of ours leaks into
-// the tool or into anything else we start.
-bool MakePipe(UniqueFd& readEnd, UniqueFd& writeEnd) {
-  int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) return false;
-  readEnd.Reset(fds[0]);
-  writeEnd.Reset(fds[1]);
-  return AwayFromStandardFds(readEnd) && AwayFromStandardFds(writeEnd);
-}
-
-// Bytes at the end of `s` that begin a UTF-8 sequence not yet complete: they
-// wait for the next read instead of decoding as broken text.
-size_t IncompleteUtf8Tail(const std::string& s) {
-  const size_t n = s.size();
-  for (size_t back = 1; back <= 4 && back <= n; ++back) {
-    const unsigned char c = static_cast<unsigned char>(s[n - back]);
-    if ((c & 0xC0) == 0x80) continue;  // a continuation byte: look further back
-    if (c < 0xC0) return 0;            // ASCII: nothing open
-    const size_t need = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
-    return back < need ? back : 0;
+// The program's end of the output pipe: FIONREAD tells what waits.
+class PipeEnd : public fw::TPipeBytes {
+ public:
+  explicit PipeEnd(int fd) : fd_(fd) {}
+  size_t Waiting() override {
+    int waiting = 0;
+    if (::ioctl(fd_, FIONREAD, &waiting) != 0 || waiting <= 0) return 0;
+    return static_cast<size_t>(waiting);
   }
-  return 0;
-}
+  size_t Read(char* into, size_t size) override {
+    ssize_t got;
+    do {
+      got = ::read(fd_, into, size);
+    } while (got < 0 && errno == EINTR);
+    return got > 0 ? static_cast<size_t>(got) : 0;
+  }
+
+ private:
+  int fd_;
+};
+
+// The tool writes UTF-8. A sequence cut by the end of a chunk is completed by
+// the next one.
+class Utf8Decoder : public fw::TConsoleDecoder {
+ public:
+  void Append(std::string_view bytes, bool endsText, std::u16string& text) override {
+    pending_.append(bytes);
+    const size_t complete = endsText ? pending_.size() : CompleteUtf8Length(pending_);
+    text += Utf8ToUtf16(std::string_view(pending_).substr(0, complete));
+    pending_.erase(0, complete);
+  }
+
+ private:
+  std::string pending_;
+};
 
 class PosixProcess : public TTranscoderProcess {
  public:
@@ -86,22 +86,8 @@ class PosixProcess : public TTranscoderProcess {
   }
 
   std::u16string ReadPipeText(uint32_t chunkSize) override {
-    std::u16string text;
-    if (chunkSize == 0) return text;
-    std::vector<char> buffer;  // made only once something waits
-    size_t total = 0;
-    while (total < kMaxBytesPerCall) {
-      int waiting = 0;
-      if (::ioctl(out_read_.Get(), FIONREAD, &waiting) != 0 || waiting <= 0) break;
-      if (buffer.empty()) buffer.resize(size_t{chunkSize} + 1);
-      const size_t ask = std::min<size_t>(chunkSize, static_cast<size_t>(waiting));
-      const ssize_t got = ::read(out_read_.Get(), buffer.data(), ask);
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) break;
-      total += static_cast<size_t>(got);
-      AppendChunk(buffer.data(), static_cast<size_t>(got), text);
-    }
-    return text;
+    PipeEnd pipe(out_read_.Get());
+    return fw::ReadWaitingText(pipe, decoder_, chunkSize);
   }
 
   TProcessStatus Status() override {
@@ -140,23 +126,9 @@ class PosixProcess : public TTranscoderProcess {
 
   void Reap() {
     int status = 0;
-    pid_t r;
-    do {
-      r = ::waitpid(pid_, &status, 0);
-    } while (r < 0 && errno == EINTR);
+    const pid_t r = fw::WaitForChild(pid_, status);
     reaped_ = true;
     if (r == pid_) exit_code_ = 0;
-  }
-
-  // One chunk: its text ends at its first zero byte. A UTF-8 sequence cut by
-  // the end of the chunk is completed by the next one.
-  void AppendChunk(const char* data, size_t size, std::u16string& text) {
-    const void* zero = std::memchr(data, 0, size);
-    const size_t length = zero ? static_cast<size_t>(static_cast<const char*>(zero) - data) : size;
-    pending_.append(data, length);
-    const size_t keep = zero ? 0 : IncompleteUtf8Tail(pending_);
-    text += Utf8ToUtf16(std::string_view(pending_).substr(0, pending_.size() - keep));
-    pending_.erase(0, pending_.size() - keep);
   }
 
   pid_t pid_;
@@ -164,7 +136,7 @@ class PosixProcess : public TTranscoderProcess {
   // Held open and never written: the tool's standard input stays silent
   // without ever reading as ended.
   UniqueFd in_write_;
-  std::string pending_;
+  Utf8Decoder decoder_;
   bool reaped_ = false;
   std::optional<int> exit_code_;
 };
@@ -227,9 +199,7 @@ constexpr int kDefaultSignals[] = {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SI
       if (errno != ENOENT && errno != ENOTDIR) error = errno;
     }
   }
-  ssize_t ignored = ::write(errorWrite, &error, sizeof error);
-  (void)ignored;
-  ::_exit(127);
+  fw::ReportStartFailure(errorWrite, error);
 }
 
 class PosixLauncher : public TTranscoderLauncher {
@@ -247,7 +217,8 @@ class PosixLauncher : public TTranscoderLauncher {
 
     // The error pipe closes on a successful exec and carries errno otherwise.
     UniqueFd outRead, outWrite, inRead, inWrite, errorRead, errorWrite;
-    if (!MakePipe(outRead, outWrite) || !MakePipe(inRead, inWrite) || !MakePipe(errorRead, errorWrite)) return nullptr;
+    if (!fw::MakePipe(outRead, outWrite) || !fw::MakePipe(inRead, inWrite) || !fw::MakePipe(errorRead, errorWrite))
+      return nullptr;
 #ifdef F_SETPIPE_SZ
     ::fcntl(outWrite.Get(), F_SETPIPE_SZ, kPipeBufferSize);
 #endif
@@ -270,18 +241,13 @@ class PosixLauncher : public TTranscoderLauncher {
     outWrite.Reset();
     inRead.Reset();
     errorWrite.Reset();
-    int error = 0;
-    ssize_t got;
-    do {
-      got = ::read(errorRead.Get(), &error, sizeof error);
-    } while (got < 0 && errno == EINTR);
-    if (got != 0) {
+    const fw::StartReport report = fw::ReadStartReport(errorRead.Get());
+    if (report != fw::StartReport::kStarted) {
       // A tool that could not be started is a failed start, reaped here. (A
       // failed read leaves us not knowing: the child is ended to be sure.)
-      if (got < 0) ::kill(pid, SIGKILL);
+      if (report == fw::StartReport::kUnknown) ::kill(pid, SIGKILL);
       int status = 0;
-      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-      }
+      fw::WaitForChild(pid, status);
       return nullptr;
     }
     return std::make_unique<PosixProcess>(pid, std::move(outRead), std::move(inWrite));

@@ -5,36 +5,55 @@
 // what it started.
 #include <windows.h>
 
-#include <algorithm>
 #include <cstring>
 #include <string>
-#include <vector>
 
-#include "transcoder/process.h"
 #include "base/unique_handle_win32.h"
+#include "base/wide_win32.h"
+#include "transcoder/child_process_win32.h"
+#include "transcoder/pipe_text.h"
+#include "transcoder/process.h"
 
 namespace {
 
 using fw::UniqueHandle;
 
-// Upper bound of what one ReadPipeText call takes in, so that a tool that
-// floods its console cannot hold the user-interface thread in one tick.
-constexpr DWORD kMaxBytesPerCall = DWORD{1} << 20;
-
 // How long End waits for an ended process to be gone.
 constexpr DWORD kEndWaitMs = 2000;
 
-// Decodes OEM code page text to UTF-16. In a double-byte code page a lead
-// byte at the end of a chunk waits for its trail byte in the next one.
-class OemDecoder {
+// The program's end of the output pipe. The waiting count of a pipe comes
+// from PeekNamedPipe: GetFileSize is no supported call on a pipe and a
+// blocking ReadFile on an empty pipe would wait for the tool's next write, or
+// for ever.
+class PipeEnd : public fw::TPipeBytes {
+ public:
+  explicit PipeEnd(HANDLE pipe) : pipe_(pipe) {}
+  size_t Waiting() override {
+    DWORD waiting = 0;
+    if (!::PeekNamedPipe(pipe_, nullptr, 0, nullptr, &waiting, nullptr)) return 0;
+    return waiting;
+  }
+  size_t Read(char* into, size_t size) override {
+    DWORD got = 0;
+    ::ReadFile(pipe_, into, static_cast<DWORD>(size), &got, nullptr);
+    return got;
+  }
+
+ private:
+  HANDLE pipe_;
+};
+
+// The tool's console writes the OEM code page. In a double-byte code page a
+// lead byte at the end of a chunk waits for its trail byte in the next one.
+class OemDecoder : public fw::TConsoleDecoder {
  public:
   OemDecoder() {
     CPINFO info;
     double_byte_ = ::GetCPInfo(CP_OEMCP, &info) && info.MaxCharSize > 1;
   }
 
-  void Append(const char* data, size_t size, bool endsText, std::u16string& text) {
-    pending_.append(data, size);
+  void Append(std::string_view bytes, bool endsText, std::u16string& text) override {
+    pending_.append(bytes);
     size_t keep = 0;
     if (double_byte_ && !endsText) {
       for (size_t i = 0; i < pending_.size(); ++i) {
@@ -44,16 +63,9 @@ class OemDecoder {
         }
       }
     }
-    const int length = static_cast<int>(pending_.size() - keep);
-    if (length > 0) {
-      const int wide = ::MultiByteToWideChar(CP_OEMCP, 0, pending_.data(), length, nullptr, 0);
-      if (wide > 0) {
-        const size_t at = text.size();
-        text.resize(at + static_cast<size_t>(wide));
-        ::MultiByteToWideChar(CP_OEMCP, 0, pending_.data(), length, reinterpret_cast<wchar_t*>(&text[at]), wide);
-      }
-    }
-    pending_.erase(0, static_cast<size_t>(length));
+    const size_t length = pending_.size() - keep;
+    text += FromWide(WidenBytes(std::string_view(pending_).substr(0, length), CP_OEMCP));
+    pending_.erase(0, length);
   }
 
  private:
@@ -73,27 +85,8 @@ class Win32Process : public TTranscoderProcess {
   ~Win32Process() override = default;
 
   std::u16string ReadPipeText(uint32_t chunkSize) override {
-    std::u16string text;
-    if (chunkSize == 0) return text;
-    std::vector<char> buffer;  // made only once something waits
-    DWORD total = 0;
-    while (total < kMaxBytesPerCall) {
-      // The waiting count of a pipe comes from PeekNamedPipe: GetFileSize is
-      // no supported call on a pipe and a blocking ReadFile on an empty pipe
-      // would wait for the tool's next write, or for ever.
-      DWORD waiting = 0;
-      if (!::PeekNamedPipe(out_read_.Get(), nullptr, 0, nullptr, &waiting, nullptr) || waiting == 0) break;
-      if (buffer.empty()) buffer.resize(size_t{chunkSize} + 1);
-      const DWORD ask = std::min<DWORD>(chunkSize, waiting);
-      DWORD got = 0;
-      ::ReadFile(out_read_.Get(), buffer.data(), ask, &got, nullptr);
-      if (got == 0) break;
-      total += got;
-      const void* zero = std::memchr(buffer.data(), 0, got);
-      const size_t length = zero ? static_cast<size_t>(static_cast<const char*>(zero) - buffer.data()) : got;
-      decoder_.Append(buffer.data(), length, zero != nullptr, text);
-    }
-    return text;
+    PipeEnd pipe(out_read_.Get());
+    return fw::ReadWaitingText(pipe, decoder_, chunkSize);
   }
 
   TProcessStatus Status() override {
@@ -121,17 +114,6 @@ class Win32Process : public TTranscoderProcess {
   OemDecoder decoder_;
 };
 
-// A job object that ends its processes when its last handle closes.
-UniqueHandle MakeKillOnCloseJob() {
-  UniqueHandle job(::CreateJobObjectW(nullptr, nullptr));
-  if (!job.Valid()) return {};
-  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits;
-  std::memset(&limits, 0, sizeof limits);
-  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-  if (!::SetInformationJobObject(job.Get(), JobObjectExtendedLimitInformation, &limits, sizeof limits)) return {};
-  return job;
-}
-
 class Win32Launcher : public TTranscoderLauncher {
  public:
   std::unique_ptr<TTranscoderProcess> Start(const TCommandLine& command) override {
@@ -144,35 +126,16 @@ class Win32Launcher : public TTranscoderLauncher {
     security.bInheritHandle = TRUE;
 
     UniqueHandle outRead, outWrite, inRead, inWrite;
-    ::CreatePipe(outRead.Put(), outWrite.Put(), &security, 0);
-    ::CreatePipe(inRead.Put(), inWrite.Put(), &security, 0);
-    // Our own ends stay ours: a tool that inherited them would keep the pipes
-    // open after we close them, and so would every later pass.
-    ::SetHandleInformation(outRead.Get(), HANDLE_FLAG_INHERIT, 0);
-    ::SetHandleInformation(inWrite.Get(), HANDLE_FLAG_INHERIT, 0);
-
-    STARTUPINFOW startup;
-    std::memset(&startup, 0, sizeof startup);
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_HIDE;
-    startup.hStdInput = inRead.Get();
-    startup.hStdOutput = outWrite.Get();
-    startup.hStdError = outWrite.Get();
-
-    // CreateProcessW may write into the command line: it gets a copy.
-    std::wstring commandLine(command.text.begin(), command.text.end());
-    PROCESS_INFORMATION info;
-    std::memset(&info, 0, sizeof info);
-    if (!::CreateProcessW(nullptr, commandLine.data(), &security, &security, TRUE, NORMAL_PRIORITY_CLASS, nullptr,
-                          nullptr, &startup, &info))
+    if (!fw::MakeChildPipe(outRead, outWrite, fw::ChildEnd::kWrite) ||
+        !fw::MakeChildPipe(inWrite, inRead, fw::ChildEnd::kRead))
       return nullptr;
-    UniqueHandle process(info.hProcess);
-    UniqueHandle thread(info.hThread);  // never used: released at once
+
+    UniqueHandle process = fw::StartHidden(ToWide(command.text), inRead.Get(), outWrite.Get(), &security);
+    if (!process.Valid()) return nullptr;
 
     // Anything the tool starts from here on belongs to the job too. A job that
     // cannot be made or joined leaves ending to TerminateProcess alone.
-    UniqueHandle job = MakeKillOnCloseJob();
+    UniqueHandle job = fw::MakeKillOnCloseJob();
     if (job.Valid() && !::AssignProcessToJobObject(job.Get(), process.Get())) job.Reset();
 
     // The tool holds its own copies now; ours would only keep the pipe open.

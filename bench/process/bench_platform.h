@@ -2,8 +2,6 @@
 // bench_platform_win32.cpp).
 #pragma once
 
-#include <filesystem>
-
 #include "base/text.h"
 #include "transcoder/process.h"
 
@@ -11,10 +9,6 @@ namespace bench {
 
 // CPU time this process has used so far (user + system), in seconds.
 double CpuSeconds();
-// This executable's folder.
-std::filesystem::path SelfDirectory();
-// The scripted transcoder's file name as the build lays it beside us.
-const char* ScriptedTranscoderName();
 // Runs a command with standard output and error on the null device and waits
 // for its end; false when it did not start.
 bool RunToNullDevice(const TCommandLine& command);

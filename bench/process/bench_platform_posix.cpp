@@ -1,3 +1,4 @@
+// The benchmarks' platform pieces on POSIX (see bench_platform.h).
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -18,10 +19,6 @@ double CpuSeconds() {
   auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
-
-std::filesystem::path SelfDirectory() { return std::filesystem::read_symlink("/proc/self/exe").parent_path(); }
-
-const char* ScriptedTranscoderName() { return "scripted_transcoder"; }
 
 bool RunToNullDevice(const TCommandLine& command) {
   std::vector<std::string> args;

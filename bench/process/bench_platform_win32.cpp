@@ -1,8 +1,12 @@
+// The benchmarks' platform pieces on Windows (see bench_platform.h).
 #include <windows.h>
 
 #include <string>
 
+#include "base/unique_handle_win32.h"
+#include "base/wide_win32.h"
 #include "bench_platform.h"
+#include "transcoder/child_process_win32.h"
 
 namespace bench {
 
@@ -15,36 +19,13 @@ double CpuSeconds() {
   return seconds(kernel) + seconds(user);
 }
 
-std::filesystem::path SelfDirectory() {
-  std::wstring path(32768, L'\0');
-  path.resize(::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
-  return std::filesystem::path(path).parent_path();
-}
-
-const char* ScriptedTranscoderName() { return "scripted_transcoder.exe"; }
-
 bool RunToNullDevice(const TCommandLine& command) {
   SECURITY_ATTRIBUTES security{sizeof security, nullptr, TRUE};
-  HANDLE null =
-      ::CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &security, OPEN_EXISTING, 0, nullptr);
-  STARTUPINFOW startup;
-  ZeroMemory(&startup, sizeof startup);
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
-  startup.wShowWindow = SW_HIDE;
-  startup.hStdInput = null;
-  startup.hStdOutput = null;
-  startup.hStdError = null;
-  std::wstring line(command.text.begin(), command.text.end());
-  PROCESS_INFORMATION info;
-  ZeroMemory(&info, sizeof info);
-  const BOOL started = ::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, NORMAL_PRIORITY_CLASS, nullptr,
-                                        nullptr, &startup, &info);
-  ::CloseHandle(null);
-  if (!started) return false;
-  ::WaitForSingleObject(info.hProcess, INFINITE);
-  ::CloseHandle(info.hThread);
-  ::CloseHandle(info.hProcess);
+  const fw::UniqueHandle null(
+      ::CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &security, OPEN_EXISTING, 0, nullptr));
+  const fw::UniqueHandle process = fw::StartHidden(ToWide(command.text), null.Get(), null.Get());
+  if (!process.Valid()) return false;
+  ::WaitForSingleObject(process.Get(), INFINITE);
   return true;
 }
 

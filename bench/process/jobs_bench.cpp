@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <random>
 #include <string>
 #include <thread>
@@ -15,19 +14,16 @@
 #include "bench_platform.h"
 #include "build_settings.h"
 #include "job/flickwright_form.h"
+#include "support/beside_self.h"
 #include "support/headless_toolkit.h"
 #include "support/usage/process_usage.h"
 #include "transcoder/files.h"
 
 namespace fs = std::filesystem;
+using testfiles::WriteFile;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
 
 void Report(int jobs, double seconds) {
   std::printf("%6d jobs  %8.1f s  resident %8.1f MiB  handles %4ld\n", jobs, seconds,
@@ -44,7 +40,7 @@ int main(int argc, char** argv) {
   fs::create_directories(root / "app");
   fs::create_directories(root / "out");
   const fs::path tool = root / "app" / "Flickwright.dll";
-  fs::copy_file(bench::SelfDirectory() / bench::ScriptedTranscoderName(), tool);
+  fs::copy_file(testfiles::ProgramBesideSelf("scripted_transcoder"), tool);
   WriteFile(fs::path(tool.native() + fs::path(".script").native()),
             "probe:\nprobe-report 00:00:02.00 1500\nconvert:\nprogress 2 1 0\noutput 100\n");
   WriteFile(root / "clip.mov", std::string(1000, 'm'));

@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <random>
 #include <string>
 #include <thread>
@@ -17,18 +16,15 @@
 #include "bench_platform.h"
 #include "build_settings.h"
 #include "job/flickwright_form.h"
+#include "support/beside_self.h"
 #include "support/headless_toolkit.h"
 #include "transcoder/files.h"
 
 namespace fs = std::filesystem;
+using testfiles::WriteFile;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
 
 struct JobFigures {
   double wallSeconds = 0;
@@ -46,7 +42,7 @@ class Bench {
     root_ = fs::temp_directory_path() / ("fw-bench-" + std::to_string(random()));
     fs::create_directories(root_ / "app");
     fs::create_directories(root_ / "out");
-    fs::copy_file(bench::SelfDirectory() / bench::ScriptedTranscoderName(), Tool());
+    fs::copy_file(testfiles::ProgramBesideSelf("scripted_transcoder"), Tool());
     WriteFile(Source(), std::string(1000, 'm'));
   }
   ~Bench() {

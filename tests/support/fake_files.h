@@ -11,12 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "transcoder/files.h"
 #include "transcoder/process.h"
 
 namespace fake {
-
-using Text = std::u16string;
 
 class Files : public tk::TFileSystem {
  public:
@@ -50,7 +49,7 @@ class Process : public TTranscoderProcess {
   TProcessStatus Status() override;
   void End() override;
 
-  std::deque<Text> reads;  // one entry per ReadPipeText call that finds text
+  std::deque<Text> reads;           // one entry per ReadPipeText call that finds text
   std::function<void()> afterRead;  // what the tool does just after a read
   bool running = true;
   bool queryFails = false;

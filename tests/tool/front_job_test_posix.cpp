@@ -10,7 +10,7 @@
 
 #include "build_settings.h"
 #include "front_formats.h"
-#include "front_support.h"
+#include "front_support_posix.h"
 #include "job/flickwright_form.h"
 #include "support/headless_toolkit.h"
 #include "transcoder/files.h"

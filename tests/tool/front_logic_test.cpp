@@ -1,6 +1,6 @@
 // The front's logic without processes: option mapping, progress rewriting on
 // real FFmpeg text (split every way a pipe may split it), the Windows
-// command-line rules, the FFmpeg search and UTF-8 tails.
+// command-line rules and the FFmpeg search.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -9,10 +9,9 @@
 #include <vector>
 
 #include "tool/console_relay.h"
+#include "tool/ffmpeg_search.h"
 #include "tool/front_options.h"
 #include "tool/progress_rewriter.h"
-#include "tool/transcoder_search.h"
-#include "tool/utf8_tail.h"
 #include "tool/windows_command_line.h"
 
 namespace front {
@@ -381,17 +380,6 @@ TEST(FindTranscoder, LooksBesideTheFrontFirstThenPathInOrder) {
             "C:\\Tools\\ffmpeg.exe");
   programs.clear();
   EXPECT_FALSE(FindTranscoder("", "", kPosixSearch, isProgram).has_value());
-}
-
-// ---------------------------------------------------------------- UTF-8
-
-TEST(CompleteUtf8Length, CutsOnlyAnUnfinishedLastCharacter) {
-  const std::pair<std::string, size_t> cases[] = {
-      {"abc", 3},       {"caf\xC3\xA9", 5}, {"caf\xC3", 3},          {"\xE2\x82\xAC", 3},
-      {"x\xE2\x82", 1}, {"x\xE2", 1},       {"\xF0\x9F\x8E\xAC", 4}, {"\xF0\x9F\x8E", 0},
-      {"", 0},          {"\x80\x80", 2},  // stray continuation bytes are the converter's matter
-  };
-  for (const auto& [text, length] : cases) EXPECT_EQ(CompleteUtf8Length(text), length) << text;
 }
 
 }  // namespace

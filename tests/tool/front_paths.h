@@ -4,10 +4,14 @@
 
 #include <string>
 
+#include "support/beside_self.h"
+
 namespace fronttest {
 
-std::u16string BuiltFront();
+inline std::u16string BuiltFront() { return (testfiles::SelfDirectory() / "Flickwright.dll").u16string(); }
 // The scripted transcoder laid beside the test by the build (Windows only).
-std::u16string BuiltScriptedTranscoder();
+inline std::u16string BuiltScriptedTranscoder() {
+  return testfiles::ProgramBesideSelf("scripted_transcoder").u16string();
+}
 
 }  // namespace fronttest

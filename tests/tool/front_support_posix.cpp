@@ -1,3 +1,6 @@
+// Running programs from the front's Linux tests (see front_support_posix.h).
+#include "front_support_posix.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -12,8 +15,6 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
-
-#include "front_support.h"
 
 extern char** environ;
 

@@ -19,13 +19,16 @@
 #include <memory>
 #include <thread>
 
+#include "base/text.h"
+#include "base/unique_handle_win32.h"
+#include "base/wide_win32.h"
 #include "build_settings.h"
 #include "front_paths.h"
 #include "job/flickwright_form.h"
-#include "base/text.h"
 #include "scripted_record.h"
 #include "support/headless_toolkit.h"
 #include "tool/windows_command_line.h"
+#include "transcoder/child_process_win32.h"
 #include "transcoder/files.h"
 #include "transcoder/process.h"
 
@@ -35,23 +38,7 @@ namespace {
 namespace fs = std::filesystem;
 using Args = std::vector<std::string>;
 
-std::wstring W(const std::u16string& s) { return std::wstring(s.begin(), s.end()); }
-std::u16string U(const std::wstring& s) { return std::u16string(s.begin(), s.end()); }
-
-class Handle {
- public:
-  explicit Handle(HANDLE h = nullptr) : h_(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
-  ~Handle() {
-    if (h_) CloseHandle(h_);
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  HANDLE Get() const { return h_; }
-  HANDLE* Out() { return &h_; }
-
- private:
-  HANDLE h_;
-};
+using fw::UniqueHandle;
 
 bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(60)) {
   const auto end = std::chrono::steady_clock::now() + limit;
@@ -66,22 +53,20 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds limit = s
 class Started {
  public:
   explicit Started(const std::u16string& commandLine) {
-    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    Handle writeEnd;
-    CreatePipe(read_.Out(), writeEnd.Out(), &inherit, 0);
-    SetHandleInformation(read_.Get(), HANDLE_FLAG_INHERIT, 0);
+    UniqueHandle writeEnd;
+    fw::MakeChildPipe(read_, writeEnd, fw::ChildEnd::kWrite);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdOutput = writeEnd.Get();
     startup.hStdError = writeEnd.Get();
-    std::wstring line = W(commandLine);
+    std::wstring line = ToWide(commandLine);
     PROCESS_INFORMATION info{};
     started_ = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
                               &startup, &info);
     if (started_) {
-      *process_.Out() = info.hProcess;
-      CloseHandle(info.hThread);
+      process_.Reset(info.hProcess);
+      const UniqueHandle thread(info.hThread);
       pid_ = info.dwProcessId;
     }
   }
@@ -113,8 +98,8 @@ class Started {
   }
 
  private:
-  Handle read_;
-  Handle process_;
+  UniqueHandle read_;
+  UniqueHandle process_;
   bool started_ = false;
   DWORD pid_ = 0;
   std::string output_;
@@ -124,7 +109,7 @@ class Started {
 // be there too).
 std::vector<DWORD> ChildrenOf(DWORD parent, const std::wstring& exeName) {
   std::vector<DWORD> children;
-  Handle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
   PROCESSENTRY32W entry{};
   entry.dwSize = sizeof entry;
   for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more; more = Process32NextW(snapshot.Get(), &entry)) {
@@ -136,14 +121,6 @@ std::vector<DWORD> ChildrenOf(DWORD parent, const std::wstring& exeName) {
   return children;
 }
 
-std::string OemOf(const std::wstring& text) {
-  const int n =
-      WideCharToMultiByte(CP_OEMCP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_OEMCP, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
-  return out;
-}
-
 class WindowsFront : public ::testing::Test {
  protected:
   WindowsFront() {
@@ -152,8 +129,8 @@ class WindowsFront : public ::testing::Test {
     fs::create_directories(app);
     fs::create_directories(clips);
     fs::create_directories(out);
-    fs::copy_file(fs::path(W(BuiltFront())), front);
-    fs::copy_file(fs::path(W(BuiltScriptedTranscoder())), ffmpeg);
+    fs::copy_file(fs::path(ToWide(BuiltFront())), front);
+    fs::copy_file(fs::path(ToWide(BuiltScriptedTranscoder())), ffmpeg);
     std::ofstream(source, std::ios::binary) << std::string(1000, 'm');
   }
   ~WindowsFront() override {
@@ -171,7 +148,8 @@ class WindowsFront : public ::testing::Test {
   }
 
   TCommandLine Command(int phase, int index = 0, const std::u16string& bitrate = u"") const {
-    return BuildCommandLine(U(front.wstring()), U(source.wstring()), U(output.wstring()), phase, index, bitrate);
+    return BuildCommandLine(FromWide(front.wstring()), FromWide(source.wstring()), FromWide(output.wstring()), phase,
+                            index, bitrate);
   }
 
   static fs::path FreshFolder() {
@@ -218,18 +196,19 @@ TEST_F(WindowsFront, ProgramLinesReachFfmpegMappedAndItsTextComesBackAsTheProgra
   EXPECT_NE(text.find("time=1.50 bitrate="), std::string::npos) << text;
   EXPECT_NE(text.find("time=3.00 bitrate="), std::string::npos) << text;
   // FFmpeg's UTF-8 arrives in the OEM code page the program decodes.
-  EXPECT_NE(text.find(OemOf(L"caf\u00e9 \u20ac\n")), std::string::npos) << text;
+  EXPECT_NE(text.find(NarrowWide(L"caf\u00e9 \u20ac\n", CP_OEMCP)), std::string::npos) << text;
 
   // FFmpeg was started with the program's pieces, each one whole.
   const auto records = Records();
   ASSERT_EQ(records.size(), 2u);
   ASSERT_EQ(records[0].size(), 1u);  // one command line per run
-  const std::string ffmpegPath = Utf16ToUtf8(U(ffmpeg.wstring()));
-  const std::string src = Utf16ToUtf8(U(source.wstring()));
+  const std::string ffmpegPath = Utf16ToUtf8(FromWide(ffmpeg.wstring()));
+  const std::string src = Utf16ToUtf8(FromWide(source.wstring()));
   EXPECT_EQ(front::SplitWindowsCommandLine(records[0][0]), (Args{ffmpegPath, "-hide_banner", "-nostdin", "-i", src}));
-  EXPECT_EQ(front::SplitWindowsCommandLine(records[1][0]),
-            (Args{ffmpegPath, "-hide_banner", "-nostdin", "-i", src, "-y", "-vcodec", "mpeg4", "-b:v", "801k",
-                  "-acodec", "aac", "-ab", "128000", "-ar", "48000", "-ac", "2", Utf16ToUtf8(U(output.wstring()))}));
+  EXPECT_EQ(
+      front::SplitWindowsCommandLine(records[1][0]),
+      (Args{ffmpegPath, "-hide_banner", "-nostdin", "-i", src, "-y", "-vcodec", "mpeg4", "-b:v", "801k", "-acodec",
+            "aac", "-ab", "128000", "-ar", "48000", "-ac", "2", Utf16ToUtf8(FromWide(output.wstring()))}));
 }
 
 TEST_F(WindowsFront, WithoutFfmpegItSaysSoAndFails) {
@@ -249,7 +228,7 @@ TEST_F(WindowsFront, FfmpegEndsWhenTheFrontIsTerminated) {
     children = ChildrenOf(conversion.Pid(), L"ffmpeg.exe");
     return !children.empty();
   }));
-  Handle child(OpenProcess(SYNCHRONIZE, FALSE, children[0]));
+  UniqueHandle child(OpenProcess(SYNCHRONIZE, FALSE, children[0]));
   ASSERT_NE(child.Get(), nullptr);
   EXPECT_EQ(WaitForSingleObject(child.Get(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
   TerminateProcess(conversion.Process(), 1);
@@ -263,14 +242,15 @@ TEST_F(WindowsFront, AJobThroughTheProgramsLauncherSucceeds) {
   headless::Window w;
   std::unique_ptr<tk::TFileSystem> files = tk::MakeNativeFileSystem();
   std::unique_ptr<TTranscoderLauncher> launcher = MakeNativeLauncher();
-  TFlickwrightForm form(w.Controls(), TFormServices{w.Application, *files, w.FolderBrowser, *launcher},
-                        TFormSettings{U((app / L"Flickwright.exe").wstring()), u"https://www.flickwright.example/",
-                                      kWindowsPaths, build_settings::kToolIdentity, kInvariantFormat});
+  TFlickwrightForm form(
+      w.Controls(), TFormServices{w.Application, *files, w.FolderBrowser, *launcher},
+      TFormSettings{FromWide((app / L"Flickwright.exe").wstring()), u"https://www.flickwright.example/", kWindowsPaths,
+                    build_settings::kToolIdentity, kInvariantFormat});
   int barAtMessage = -1;
   w.Application.onMessage = [&](const headless::Message&) { barAtMessage = w.ProgressBar.position; };
   headless::Dispatch(w.Application, [&] { form.FormCreate(); });
-  w.SourceEdit.text = U(source.wstring());
-  w.FolderBrowser.answers.push_back(U(out.wstring()));
+  w.SourceEdit.text = FromWide(source.wstring());
+  w.FolderBrowser.answers.push_back(FromWide(out.wstring()));
   headless::Dispatch(w.Application, [&] { form.ConvertButtonClick(); });
   EXPECT_TRUE(WaitUntil([&] {
     headless::Dispatch(w.Application, [&] { form.TimerTimer(); });
@@ -280,7 +260,7 @@ TEST_F(WindowsFront, AJobThroughTheProgramsLauncherSucceeds) {
   headless::Dispatch(w.Application, [&] { form.FormDestroy(); });
 
   ASSERT_EQ(w.Application.messages.size(), 1u);
-  EXPECT_EQ(w.Application.messages[0].text, u"Success saving as \"" + U(output.wstring()) + u"\".");
+  EXPECT_EQ(w.Application.messages[0].text, u"Success saving as \"" + FromWide(output.wstring()) + u"\".");
   EXPECT_EQ(barAtMessage, w.ProgressBar.max);
   EXPECT_EQ(fs::file_size(output), 2000u);
   const auto records = Records();

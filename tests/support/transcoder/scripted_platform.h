@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "base/own_path.h"
+#include "base/text.h"
+
 namespace scripted {
 
 // The program's arguments as UTF-8, the program's own name first.
@@ -15,7 +18,7 @@ std::vector<std::string> Arguments(int argc, char** argv);
 // on POSIX; on Windows the one command line exactly as the starter gave it.
 std::vector<std::string> StartedAs(const std::vector<std::string>& args);
 // Full path of this executable (UTF-8).
-std::string SelfPath();
+inline std::string SelfPath() { return Utf16ToUtf8(OwnExecutablePath()); }
 // An environment variable (UTF-8), empty when not set.
 std::string Environment(const char* name);
 // Writes bytes to standard output unchanged; false once nobody reads.

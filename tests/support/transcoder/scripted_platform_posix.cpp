@@ -1,3 +1,4 @@
+// The scripted transcoder's platform layer on POSIX.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/types.h>
@@ -15,13 +16,6 @@ namespace scripted {
 std::vector<std::string> Arguments(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }
 
 std::vector<std::string> StartedAs(const std::vector<std::string>& args) { return args; }
-
-std::string SelfPath() {
-  std::string path(4096, '\0');
-  const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
-  path.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-  return path;
-}
 
 std::string Environment(const char* name) {
   const char* value = std::getenv(name);

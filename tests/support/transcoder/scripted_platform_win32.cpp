@@ -1,3 +1,4 @@
+// The scripted transcoder's platform layer on Windows.
 #include <windows.h>
 // after windows.h, which it needs
 #include <shellapi.h>
@@ -5,55 +6,29 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/unique_handle_win32.h"
+#include "base/unique_local_win32.h"
+#include "base/wide_win32.h"
 #include "scripted_platform.h"
 
 namespace scripted {
-namespace {
-
-std::string Narrow(const wchar_t* s, int length, UINT codePage) {
-  if (length == 0) return {};
-  const int n = ::WideCharToMultiByte(codePage, 0, s, length, nullptr, 0, nullptr, nullptr);
-  std::string out(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
-  if (n > 0) ::WideCharToMultiByte(codePage, 0, s, length, out.data(), n, nullptr, nullptr);
-  return out;
-}
-
-std::string Utf8(const std::wstring& s) { return Narrow(s.data(), static_cast<int>(s.size()), CP_UTF8); }
-
-std::wstring Wide(const std::string& s) {
-  if (s.empty()) return {};
-  const int n = ::MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(n), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), out.data(), n);
-  return out;
-}
-
-}  // namespace
-
 std::vector<std::string> Arguments(int, char**) {
   int count = 0;
-  wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  const fw::UniqueLocal list(::CommandLineToArgvW(::GetCommandLineW(), &count));
+  wchar_t** wide = static_cast<wchar_t**>(list.Get());
   std::vector<std::string> args;
-  for (int i = 0; wide && i < count; ++i) args.push_back(Utf8(wide[i]));
-  if (wide) ::LocalFree(wide);
+  for (int i = 0; wide && i < count; ++i) args.push_back(NarrowWide(wide[i]));
   return args;
 }
 
-std::vector<std::string> StartedAs(const std::vector<std::string>&) { return {Utf8(::GetCommandLineW())}; }
-
-std::string SelfPath() {
-  std::wstring path(32768, L'\0');
-  const DWORD n = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-  path.resize(n);
-  return Utf8(path);
-}
+std::vector<std::string> StartedAs(const std::vector<std::string>&) { return {NarrowWide(::GetCommandLineW())}; }
 
 std::string Environment(const char* name) {
   std::wstring value(32768, L'\0');
-  const DWORD n = ::GetEnvironmentVariableW(Wide(name).c_str(), value.data(), static_cast<DWORD>(value.size()));
+  const DWORD n = ::GetEnvironmentVariableW(WidenBytes(name).c_str(), value.data(), static_cast<DWORD>(value.size()));
   if (n == 0 || n >= value.size()) return {};
   value.resize(n);
-  return Utf8(value);
+  return NarrowWide(value);
 }
 
 bool WriteOut(const char* data, std::size_t size) {
@@ -67,19 +42,16 @@ bool WriteOut(const char* data, std::size_t size) {
   return true;
 }
 
-std::string ConsoleBytes(const std::string& utf8) {
-  const std::wstring wide = Wide(utf8);
-  return Narrow(wide.data(), static_cast<int>(wide.size()), CP_OEMCP);
-}
+std::string ConsoleBytes(const std::string& utf8) { return NarrowWide(WidenBytes(utf8), CP_OEMCP); }
 
 void SleepMs(unsigned ms) { ::Sleep(ms); }
 
 unsigned long ProcessId() { return ::GetCurrentProcessId(); }
 
 bool StartSelf(const std::vector<std::string>& args) {
-  const std::wstring self = Wide(SelfPath());
+  const std::wstring self = WidenBytes(SelfPath());
   std::wstring line = L"\"" + self + L"\"";
-  for (const std::string& a : args) line += L" \"" + Wide(a) + L"\"";
+  for (const std::string& a : args) line += L" \"" + WidenBytes(a) + L"\"";
   STARTUPINFOW startup;
   ZeroMemory(&startup, sizeof startup);
   startup.cb = sizeof startup;
@@ -87,8 +59,8 @@ bool StartSelf(const std::vector<std::string>& args) {
   ZeroMemory(&info, sizeof info);
   if (!::CreateProcessW(self.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info))
     return false;
-  ::CloseHandle(info.hThread);
-  ::CloseHandle(info.hProcess);
+  const fw::UniqueHandle process(info.hProcess);
+  const fw::UniqueHandle thread(info.hThread);
   return true;
 }
 
@@ -105,7 +77,7 @@ const char* StandardInputState(unsigned ms) {
 }
 
 std::FILE* OpenFile(const std::string& path, const char* mode) {
-  return ::_wfopen(Wide(path).c_str(), Wide(mode).c_str());
+  return ::_wfopen(WidenBytes(path).c_str(), WidenBytes(mode).c_str());
 }
 
 }  // namespace scripted

@@ -1,6 +1,8 @@
-#include <gtest/gtest.h>
-
+// The base layer's text helpers: positions, file-name parts, numbers, UTF-8 <->
+// UTF-16.
 #include "base/text.h"
+
+#include <gtest/gtest.h>
 
 TEST(PosFrom, FindsFromIndexAndNothingOutside) {
   EXPECT_EQ(PosFrom(u"b", u"abcb", 2), 2);  // begins exactly at Index
@@ -35,9 +37,9 @@ TEST(Utf8, RoundTripsAndReplacesMalformedInput) {
   const Text utf16 = u"a\u00E4\u20AC\U0001F3A5";
   EXPECT_EQ(Utf8ToUtf16(utf8), utf16);
   EXPECT_EQ(Utf16ToUtf8(utf16), utf8);
-  EXPECT_EQ(Utf8ToUtf16("x\xC3"), u"x\uFFFD");          // cut short
-  EXPECT_EQ(Utf8ToUtf16("\xC0\xAFz"), u"\uFFFDz");      // overlong
-  EXPECT_EQ(Utf8ToUtf16("\xED\xA0\x80"), u"\uFFFD");     // surrogate
+  EXPECT_EQ(Utf8ToUtf16("x\xC3"), u"x\uFFFD");        // cut short
+  EXPECT_EQ(Utf8ToUtf16("\xC0\xAFz"), u"\uFFFDz");    // overlong
+  EXPECT_EQ(Utf8ToUtf16("\xED\xA0\x80"), u"\uFFFD");  // surrogate
   EXPECT_EQ(Utf16ToUtf8(Text(1, char16_t(0xD800))), "\xEF\xBF\xBD");
 }
 

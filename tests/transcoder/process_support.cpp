@@ -1,3 +1,4 @@
+// The process tests' shared pieces (see process_support.h).
 #include "process_support.h"
 
 #include <atomic>
@@ -16,16 +17,6 @@ TempFolder::TempFolder() {
 TempFolder::~TempFolder() {
   std::error_code ignored;
   fs::remove_all(path_, ignored);
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 TCommandLine MakeCommand(const std::vector<std::u16string>& pieces) {

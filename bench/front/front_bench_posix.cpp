@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "build_settings.h"
-#include "front_support.h"
+#include "front_support_posix.h"
 #include "job/flickwright_form.h"
 #include "support/headless_toolkit.h"
 #include "tool/front_options.h"

@@ -1,20 +1,12 @@
+// The process tests' platform pieces on Windows (see process_support.h).
 #include <windows.h>
 
 #include <cstring>
 
+#include "base/unique_handle_win32.h"
 #include "process_support.h"
 
 namespace proctest {
-
-fs::path SelfDirectory() {
-  std::wstring path(32768, L'\0');
-  path.resize(::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
-  return fs::path(path).parent_path();
-}
-
-const char* ScriptedTranscoderName() { return "scripted_transcoder.exe"; }
-
-const char* ToolHolderName() { return "tool_holder.exe"; }
 
 unsigned long StartProgram(const fs::path& program, const std::vector<std::string>& args) {
   std::wstring line = L"\"" + program.wstring() + L"\"";
@@ -26,27 +18,24 @@ unsigned long StartProgram(const fs::path& program, const std::vector<std::strin
   if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
                         &info))
     return 0;
-  ::CloseHandle(info.hThread);
-  ::CloseHandle(info.hProcess);
+  const fw::UniqueHandle process(info.hProcess);
+  const fw::UniqueHandle thread(info.hThread);
   return info.dwProcessId;
 }
 
 std::chrono::milliseconds KilledToolEndLimit() { return std::chrono::seconds(10); }
 
 void KillOutright(unsigned long pid) {
-  HANDLE h = ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
-  if (!h) return;
-  ::TerminateProcess(h, 1);
-  ::WaitForSingleObject(h, 10000);
-  ::CloseHandle(h);
+  const fw::UniqueHandle process(::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, static_cast<DWORD>(pid)));
+  if (!process) return;
+  ::TerminateProcess(process.Get(), 1);
+  ::WaitForSingleObject(process.Get(), 10000);
 }
 
 bool ProcessGone(unsigned long pid) {
-  HANDLE h = ::OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
-  if (!h) return true;
-  const bool ended = ::WaitForSingleObject(h, 0) == WAIT_OBJECT_0;
-  ::CloseHandle(h);
-  return ended;
+  const fw::UniqueHandle process(::OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid)));
+  if (!process) return true;
+  return ::WaitForSingleObject(process.Get(), 0) == WAIT_OBJECT_0;
 }
 
 void SetEnvironment(const char* name, const std::string& value) {

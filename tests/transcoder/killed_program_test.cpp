@@ -19,8 +19,8 @@ TEST(KilledProgram, TakesItsQuietToolWithIt) {
   const fs::path script = folder / "script.txt";
   WriteFile(script, "pid " + toolPid.u8string() + "\nchild " + childPid.u8string() + "\nhang\n");
 
-  const unsigned long holder = StartProgram(SelfDirectory() / ToolHolderName(),
-                                            {ScriptedTranscoder().u8string(), "--script", script.u8string()});
+  const unsigned long holder =
+      StartProgram(ToolHolder(), {ScriptedTranscoder().u8string(), "--script", script.u8string()});
   ASSERT_NE(holder, 0u);
   const unsigned long tool = WaitForChildId(toolPid);
   const unsigned long child = WaitForChildId(childPid);

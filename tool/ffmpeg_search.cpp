@@ -1,4 +1,5 @@
-#include "tool/transcoder_search.h"
+// Where the front finds FFmpeg (see ffmpeg_search.h).
+#include "tool/ffmpeg_search.h"
 
 #include <vector>
 

@@ -1,6 +1,5 @@
-#include "tool/utf8_tail.h"
-
-namespace front {
+// Where a UTF-8 text stops being whole (see utf8_tail.h).
+#include "base/utf8_tail.h"
 
 size_t CompleteUtf8Length(std::string_view s) {
   // Walk back over at most three continuation bytes to the lead byte.
@@ -22,5 +21,3 @@ size_t CompleteUtf8Length(std::string_view s) {
   }
   return back + 1 < needed ? s.size() - 1 - back : s.size();
 }
-
-}  // namespace front

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "front_formats.h"
-#include "front_support.h"
+#include "front_support_posix.h"
 #include "job/flickwright_form.h"
 #include "job/parsing.h"
-#include "base/text.h"
 
 namespace fronttest {
 namespace {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "support/beside_self.h"
 #include "support/usage/process_usage.h"
 #include "transcoder/process.h"
 
@@ -23,11 +24,6 @@ namespace fs = std::filesystem;
 namespace proctest {
 
 // --- per platform (process_support_posix.cpp / process_support_win32.cpp) ---
-fs::path SelfDirectory();
-// The scripted transcoder's file name as the build lays it beside the tests.
-const char* ScriptedTranscoderName();
-// The tool holder's (tool_holder.cpp) file name beside the tests.
-const char* ToolHolderName();
 // Starts a program plainly, outside the launcher: no process group or job of
 // ours holds it. Gives its process id, 0 when it did not start.
 unsigned long StartProgram(const fs::path& program, const std::vector<std::string>& args);
@@ -53,7 +49,10 @@ PathRules NativePaths();
 std::shared_ptr<void> HoldExclusively(const fs::path& path);
 
 // --- shared (process_support.cpp) ---
-inline fs::path ScriptedTranscoder() { return SelfDirectory() / ScriptedTranscoderName(); }
+// The scripted transcoder and the tool holder (tool_holder.cpp), laid beside
+// the tests by the build.
+inline fs::path ScriptedTranscoder() { return testfiles::ProgramBesideSelf("scripted_transcoder"); }
+inline fs::path ToolHolder() { return testfiles::ProgramBesideSelf("tool_holder"); }
 
 // A fresh folder that is removed again with the object.
 class TempFolder {
@@ -69,8 +68,8 @@ class TempFolder {
   fs::path path_;
 };
 
-void WriteFile(const fs::path& path, const std::string& bytes);
-std::string ReadFile(const fs::path& path);
+using testfiles::ReadFile;
+using testfiles::WriteFile;
 inline std::u16string U16(const fs::path& p) { return p.u16string(); }
 
 // Polls `done` every few milliseconds until it holds or `limit` has passed.

@@ -1,3 +1,4 @@
+// The process tests' platform pieces on POSIX (see process_support.h).
 #include <dirent.h>
 #include <signal.h>
 #include <spawn.h>
@@ -13,12 +14,6 @@
 extern char** environ;
 
 namespace proctest {
-
-fs::path SelfDirectory() { return fs::read_symlink("/proc/self/exe").parent_path(); }
-
-const char* ScriptedTranscoderName() { return "scripted_transcoder"; }
-
-const char* ToolHolderName() { return "tool_holder"; }
 
 unsigned long StartProgram(const fs::path& program, const std::vector<std::string>& args) {
   std::vector<std::string> all{program.native()};

@@ -1,0 +1,33 @@
+// Starting a child with its console on a pipe, on Windows: the pieces that
+// the program's transcoder launcher (process_win32.cpp) and the front's
+// FFmpeg runner (tool/front_win32.cpp) share.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "base/unique_handle_win32.h"
+
+namespace fw {
+
+// The end of a pipe that the child is given.
+enum class ChildEnd { kRead, kWrite };
+
+// An anonymous pipe whose child end is inheritable and whose other end stays
+// ours alone: a child that inherited our end would keep the pipe open after
+// we close it, and so would every later child.
+bool MakeChildPipe(UniqueHandle& ours, UniqueHandle& childs, ChildEnd childEnd);
+
+// Starts `commandLine` exactly as it stands, hidden, at normal priority, with
+// standard input on `input` and standard output and error on `output` (handles
+// the child may inherit). `attributes` are those of the new process and its
+// first thread. Gives the process, or none when it could not start.
+UniqueHandle StartHidden(std::wstring commandLine, HANDLE input, HANDLE output,
+                         SECURITY_ATTRIBUTES* attributes = nullptr);
+
+// A job object that ends its processes when its last handle closes; none when
+// the system cannot make one.
+UniqueHandle MakeKillOnCloseJob();
+
+}  // namespace fw
