@@ -3,11 +3,11 @@
 // tests use a headless implementation. Only what the program needs is here.
 #pragma once
 
-#include <string>
+#include "base/text.h"
 
 namespace tk {
 
-using Text = std::u16string;
+using ::Text;
 
 // Values of the application-wide cursor.
 enum TCursor : int { crDefault = 0, crHourGlass = -11, crHandPoint = -21 };

@@ -39,8 +39,8 @@ bool BrowseForFolder(HWND Owner, const std::wstring& Title, std::wstring& Folder
 }
 
 bool Win32FolderBrowser::BrowseForFolder(const tk::Text& title, tk::Text& folder) {
-  std::wstring path = tkw::ToWide(folder);
-  if (!::BrowseForFolder(Owner, tkw::ToWide(title), path)) return false;
-  folder = tkw::FromWide(path);
+  std::wstring path = ToWide(folder);
+  if (!::BrowseForFolder(Owner, ToWide(title), path)) return false;
+  folder = FromWide(path);
   return true;
 }

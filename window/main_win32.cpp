@@ -42,7 +42,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*commandLi
   INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
   InitCommonControlsEx(&icc);
 
-  tkw::Application app(tkw::ToWide(layout::kApplicationTitle));
+  tkw::Application app(ToWide(layout::kApplicationTitle));
   int exitCode = 1;
   {
     MainWindow window(app);
@@ -59,7 +59,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*commandLi
       // All components exist and carry their settings.
       app.Dispatch([&form] { form.FormCreate(); });
       const std::wstring source = SourceArgument();
-      if (!source.empty()) app.Dispatch([&form, &source] { form.OpenSourceFile(tkw::FromWide(source)); });
+      if (!source.empty()) app.Dispatch([&form, &source] { form.OpenSourceFile(FromWide(source)); });
       window.Show(showCommand);
       exitCode = app.Run();
       window.Detach();

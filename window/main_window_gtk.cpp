@@ -17,7 +17,6 @@ extern const unsigned long kIconIcoSize;
 
 namespace {
 
-using tkgtk::ToUtf8;
 
 // The design is 8-point text in controls of fixed pixel sizes. The theme's
 // font family and colours stay; its spacing is tightened so that every
@@ -121,7 +120,7 @@ void MainWindow::Build() {
     g_object_unref(icon);
   }
   gtk_widget_set_name(window_, "flickwright-main");
-  gtk_window_set_title(window, ToUtf8(layout::kCaption).c_str());
+  gtk_window_set_title(window, Utf16ToUtf8(layout::kCaption).c_str());
   // A fixed frame: the user cannot resize the window, and window managers
   // then offer no maximise box either.
   gtk_window_set_resizable(window, FALSE);
@@ -150,7 +149,7 @@ void MainWindow::Build() {
   gtk_event_box_set_visible_window(GTK_EVENT_BOX(web_box_), TRUE);
   GtkWidget* webLabel = gtk_label_new(nullptr);
   {
-    gchar* markup = g_markup_printf_escaped("<u>%s</u>", ToUtf8(build_settings::kWebCaption).c_str());
+    gchar* markup = g_markup_printf_escaped("<u>%s</u>", Utf16ToUtf8(build_settings::kWebCaption).c_str());
     gtk_label_set_markup(GTK_LABEL(webLabel), markup);
     g_free(markup);
   }

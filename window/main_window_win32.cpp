@@ -16,7 +16,7 @@ constexpr UINT_PTR kTimerId = 1;
 constexpr int kFirstControlId = 100;
 constexpr int kFirstFormatItemId = 200;
 
-std::wstring Wide(const char16_t* text) { return text ? tkw::ToWide(text) : std::wstring(); }
+std::wstring Wide(const char16_t* text) { return text ? ToWide(text) : std::wstring(); }
 
 bool Is(const layout::ControlLayout& c, const char* name) { return std::strcmp(c.name, name) == 0; }
 
@@ -345,7 +345,7 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       // the new source afterwards. The form itself turns the drop away while
       // a job runs.
       if (form_ && !path.empty() && IsWindowEnabled(hwnd_)) {
-        app_.Dispatch([this, &path] { form_->OpenSourceFile(tkw::FromWide(path)); });
+        app_.Dispatch([this, &path] { form_->OpenSourceFile(FromWide(path)); });
       }
       return 0;
     }

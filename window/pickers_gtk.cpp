@@ -8,8 +8,6 @@
 
 namespace fwgtk {
 
-using tkgtk::FromUtf8;
-using tkgtk::ToUtf8;
 
 namespace {
 
@@ -28,7 +26,7 @@ std::vector<Text> Split(const Text& text, char16_t at) {
 
 // A path as GTK's file functions take it, and back.
 std::string ToFilename(const Text& path) {
-  const std::string utf8 = ToUtf8(path);
+  const std::string utf8 = Utf16ToUtf8(path);
   gchar* name = g_filename_from_utf8(utf8.c_str(), -1, nullptr, nullptr, nullptr);
   std::string result = name ? name : utf8;
   g_free(name);
@@ -44,7 +42,7 @@ GtkWindow* Owner(tkgtk::Application& app) {
 
 Text FromFilename(const char* name) {
   gchar* utf8 = g_filename_to_utf8(name, -1, nullptr, nullptr, nullptr);
-  Text result = FromUtf8(utf8 ? utf8 : name);
+  Text result = Utf8ToUtf16(utf8 ? utf8 : name);
   g_free(utf8);
   return result;
 }
@@ -78,10 +76,10 @@ bool OpenDialog::Execute() {
   std::vector<GtkFileFilter*> filters;
   for (size_t i = 0; i + 1 < parts.size(); i += 2) {
     GtkFileFilter* filter = gtk_file_filter_new();
-    gtk_file_filter_set_name(filter, ToUtf8(parts[i]).c_str());
+    gtk_file_filter_set_name(filter, Utf16ToUtf8(parts[i]).c_str());
     for (const Text& pattern : Split(parts[i + 1], u';')) {
       // "*.*" means every file; on Linux many have no dot at all.
-      gtk_file_filter_add_pattern(filter, pattern == u"*.*" ? "*" : CaselessGlob(ToUtf8(pattern)).c_str());
+      gtk_file_filter_add_pattern(filter, pattern == u"*.*" ? "*" : CaselessGlob(Utf16ToUtf8(pattern)).c_str());
     }
     gtk_file_chooser_add_filter(chooser, filter);  // the chooser takes the filter
     filters.push_back(filter);
@@ -114,7 +112,7 @@ bool OpenDialog::Execute() {
 
 bool FolderBrowser::BrowseForFolder(const Text& title, Text& folder) {
   GtkWidget* dialog =
-      gtk_file_chooser_dialog_new(ToUtf8(title).c_str(), Owner(app_), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Cancel",
+      gtk_file_chooser_dialog_new(Utf16ToUtf8(title).c_str(), Owner(app_), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Cancel",
                                   GTK_RESPONSE_CANCEL, "_Select", GTK_RESPONSE_ACCEPT, nullptr);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_file_chooser_set_local_only(chooser, TRUE);

@@ -7,10 +7,6 @@
 
 namespace tkgtk {
 
-std::string ToUtf8(const Text& text) { return Utf16ToUtf8(text); }
-
-Text FromUtf8(const char* text) { return text ? Utf8ToUtf16(text) : Text(); }
-
 std::string MnemonicFromCaption(const Text& caption) {
   Text out;
   for (size_t i = 0; i < caption.size(); ++i) {
@@ -28,7 +24,7 @@ std::string MnemonicFromCaption(const Text& caption) {
       out += c;
     }
   }
-  return ToUtf8(out);
+  return Utf16ToUtf8(out);
 }
 
 WidgetRef::WidgetRef(GtkWidget* widget) : widget_(widget) { g_object_ref_sink(widget_); }
@@ -92,8 +88,8 @@ void Application::ShowBox(const Text& text, const Text& caption, GtkMessageType 
   // The text goes in as an argument, never as a format: paths may hold '%'.
   GtkWidget* dialog =
       gtk_message_dialog_new(parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                             type, GTK_BUTTONS_OK, "%s", ToUtf8(text).c_str());
-  gtk_window_set_title(GTK_WINDOW(dialog), ToUtf8(caption).c_str());
+                             type, GTK_BUTTONS_OK, "%s", Utf16ToUtf8(text).c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), Utf16ToUtf8(caption).c_str());
   gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
   if (iconName) {
     // GTK 3 message dialogs no longer show the type's icon by themselves;
@@ -129,11 +125,11 @@ void Application::OpenUrl(const Text& url) {
   GError* error = nullptr;
   // The desktop's handler for web addresses opens it; a failure (no handler)
   // is not reported.
-  gtk_show_uri_on_window(main_window_, ToUtf8(url).c_str(), GDK_CURRENT_TIME, &error);
+  gtk_show_uri_on_window(main_window_, Utf16ToUtf8(url).c_str(), GDK_CURRENT_TIME, &error);
   g_clear_error(&error);
 }
 
-void Application::ShowException(const std::exception& error) { ShowException(FromUtf8(error.what())); }
+void Application::ShowException(const std::exception& error) { ShowException(Utf8ToUtf16(error.what())); }
 
 void Application::ShowException(const Text& message) { ShowBox(message, title_, GTK_MESSAGE_ERROR, "dialog-error"); }
 

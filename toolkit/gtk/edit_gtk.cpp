@@ -35,9 +35,9 @@ bool Edit::Enabled() const { return gtk_widget_get_sensitive(widget_.get()); }
 
 void Edit::SetEnabled(bool enabled) { gtk_widget_set_sensitive(widget_.get(), enabled); }
 
-Text Edit::GetText() const { return FromUtf8(gtk_entry_get_text(GTK_ENTRY(widget_.get()))); }
+Text Edit::GetText() const { return Utf8ToUtf16(gtk_entry_get_text(GTK_ENTRY(widget_.get()))); }
 
-void Edit::SetText(const Text& text) { gtk_entry_set_text(GTK_ENTRY(widget_.get()), ToUtf8(text).c_str()); }
+void Edit::SetText(const Text& text) { gtk_entry_set_text(GTK_ENTRY(widget_.get()), Utf16ToUtf8(text).c_str()); }
 
 void Edit::SetColor(tk::TColor color) {
   color_ = color;

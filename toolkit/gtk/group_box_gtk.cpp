@@ -15,7 +15,7 @@ Text GroupBox::Caption() const { return caption_; }
 
 void GroupBox::SetCaption(const Text& caption) {
   caption_ = caption;
-  gtk_label_set_text(GTK_LABEL(label_), ToUtf8(caption).c_str());
+  gtk_label_set_text(GTK_LABEL(label_), Utf16ToUtf8(caption).c_str());
 }
 
 }  // namespace tkgtk

@@ -16,10 +16,6 @@ namespace tkgtk {
 
 using tk::Text;
 
-// UTF-16 <-> UTF-8 at the edge to GTK.
-std::string ToUtf8(const Text& text);
-Text FromUtf8(const char* text);
-
 // A caption with '&' before its shortcut letter ("&Open", "&&" for a literal
 // '&') in GTK's mnemonic form ("_Open", "__" for a literal '_').
 std::string MnemonicFromCaption(const Text& caption);

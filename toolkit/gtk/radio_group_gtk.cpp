@@ -6,7 +6,7 @@
 namespace tkgtk {
 
 RadioGroup::RadioGroup(const Text& caption, const std::vector<Text>& items, int columns)
-    : frame_(gtk_frame_new(ToUtf8(caption).c_str())), grid_(gtk_grid_new()) {
+    : frame_(gtk_frame_new(Utf16ToUtf8(caption).c_str())), grid_(gtk_grid_new()) {
   gtk_grid_set_column_homogeneous(GTK_GRID(grid_), TRUE);
   gtk_grid_set_row_spacing(GTK_GRID(grid_), 2);
   gtk_widget_set_margin_start(grid_, 8);
@@ -18,7 +18,7 @@ RadioGroup::RadioGroup(const Text& caption, const std::vector<Text>& items, int 
   GtkWidget* none = gtk_radio_button_new(nullptr);
   GSList* group = gtk_radio_button_get_group(GTK_RADIO_BUTTON(none));
   for (int i = 0; i < count; ++i) {
-    GtkWidget* button = gtk_radio_button_new_with_label(group, ToUtf8(items[i]).c_str());
+    GtkWidget* button = gtk_radio_button_new_with_label(group, Utf16ToUtf8(items[i]).c_str());
     group = gtk_radio_button_get_group(GTK_RADIO_BUTTON(button));
     gtk_widget_set_hexpand(button, TRUE);
     gtk_grid_attach(GTK_GRID(grid_), button, rows > 0 ? i / rows : 0, rows > 0 ? i % rows : 0, 1, 1);

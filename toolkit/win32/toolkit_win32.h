@@ -23,14 +23,11 @@
 #include <functional>
 #include <string>
 
+#include "base/wide_win32.h"
 #include "toolkit/toolkit.h"
 
 namespace tkw {
 
-// wchar_t is UTF-16 on Windows: texts cross the edge unchanged.
-std::wstring ToWide(const tk::Text& text);
-tk::Text FromWide(const std::wstring& text);
-std::wstring Utf8ToWide(const char* text);
 // The whole text of a window.
 std::wstring WindowText(HWND hwnd);
 

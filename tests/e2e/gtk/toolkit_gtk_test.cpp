@@ -252,7 +252,7 @@ TEST(GtkToolkit, RadioGroupFillsColumnByColumn) {
     gtk_container_child_get(GTK_CONTAINER(group.Grid()), GTK_WIDGET(l->data), "left-attach", &column, "top-attach",
                             &row, nullptr);
     for (size_t i = 0; i < items.size(); ++i) {
-      if (tkgtk::FromUtf8(label.c_str()) == items[i]) {
+      if (Utf8ToUtf16(label.c_str()) == items[i]) {
         EXPECT_EQ(column, static_cast<int>(i) / 2) << label;
         EXPECT_EQ(row, static_cast<int>(i) % 2) << label;
         ++seen;
