@@ -18,6 +18,7 @@ enum class TColor { clWindow, clBtnFace };
 // Icon of a message box.
 enum class TMsgIcon { Error, Information };
 
+// What can be enabled and disabled: the controls, and the timer.
 class TControl {
  public:
   virtual ~TControl() = default;
@@ -60,12 +61,8 @@ class TProgressBar {
   virtual void SetPosition(int position) = 0;
 };
 
-class TTimer {
- public:
-  virtual ~TTimer() = default;
-  virtual bool Enabled() const = 0;
-  virtual void SetEnabled(bool enabled) = 0;
-};
+// Ticks while it is enabled.
+class TTimer : public TControl {};
 
 class TOpenDialog {
  public:

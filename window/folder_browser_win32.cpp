@@ -11,30 +11,28 @@ bool BrowseForFolder(HWND Owner, const std::wstring& Title, std::wstring& Folder
   bool result = false;
   // My Computer as the root; without it the shell roots the tree at the
   // desktop.
-  LPITEMIDLIST root = nullptr;
-  if (FAILED(SHGetSpecialFolderLocation(Owner, CSIDL_DRIVES, &root))) root = nullptr;
+  tkw::ItemListOwner root;
+  if (FAILED(SHGetSpecialFolderLocation(Owner, CSIDL_DRIVES, root.Put()))) root.Reset();
 
   // The preselection text stays unchanged and alive until the dialog closes.
   const std::wstring selection = Folder;
   wchar_t displayName[MAX_PATH] = {};
   BROWSEINFOW bi{};
   bi.hwndOwner = GetActiveWindow();
-  bi.pidlRoot = root;
+  bi.pidlRoot = root.Get();
   bi.pszDisplayName = displayName;
   bi.lpszTitle = Title.c_str();
   bi.ulFlags = 0x50;  // BIF_NEWDIALOGSTYLE | BIF_EDITBOX
   bi.lpfn = BrowseCallback;
   bi.lParam = reinterpret_cast<LPARAM>(selection.c_str());
 
-  if (LPITEMIDLIST chosen = SHBrowseForFolderW(&bi)) {
+  if (const tkw::ItemListOwner chosen{SHBrowseForFolderW(&bi)}) {
     wchar_t path[MAX_PATH] = {};
-    if (SHGetPathFromIDListW(chosen, path)) {
+    if (SHGetPathFromIDListW(chosen.Get(), path)) {
       Folder = path;
       result = true;
     }
-    CoTaskMemFree(chosen);
   }
-  if (root) CoTaskMemFree(root);
   return result;
 }
 

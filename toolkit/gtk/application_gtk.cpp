@@ -27,10 +27,6 @@ std::string MnemonicFromCaption(const Text& caption) {
   return Utf16ToUtf8(out);
 }
 
-WidgetRef::WidgetRef(GtkWidget* widget) : widget_(widget) { g_object_ref_sink(widget_); }
-
-WidgetRef::~WidgetRef() { g_object_unref(widget_); }
-
 Application::Application(Text title) : title_(std::move(title)) {}
 
 void Application::ProcessMessages() {
@@ -56,16 +52,14 @@ void Application::ApplyCursor(GtkWidget* toplevel) const {
   GdkWindow* window = gtk_widget_get_window(toplevel);
   if (!window) return;
   const char* name = CursorName(cursor_);
-  GdkCursor* cursor = name ? gdk_cursor_new_from_name(gdk_window_get_display(window), name) : nullptr;
-  gdk_window_set_cursor(window, cursor);
-  if (cursor) g_object_unref(cursor);
+  const GObjectRef<GdkCursor> cursor(name ? gdk_cursor_new_from_name(gdk_window_get_display(window), name) : nullptr);
+  gdk_window_set_cursor(window, cursor.Get());
 }
 
 void Application::SetScreenCursor(tk::TCursor cursor) {
   cursor_ = cursor;
-  GList* toplevels = gtk_window_list_toplevels();
-  for (GList* l = toplevels; l; l = l->next) ApplyCursor(GTK_WIDGET(l->data));
-  g_list_free(toplevels);
+  const GListOwner toplevels(gtk_window_list_toplevels());
+  for (GList* l = toplevels.Get(); l; l = l->next) ApplyCursor(GTK_WIDGET(l->data));
   if (OnCursorChanged) OnCursorChanged(cursor_);
   // The change shows at once, not only once the handler has returned.
   gdk_display_flush(gdk_display_get_default());
@@ -103,8 +97,7 @@ void Application::ShowBox(const Text& text, const Text& caption, GtkMessageType 
       gtk_box_reorder_child(GTK_BOX(row), image, 0);
       gtk_widget_show(image);
     } else {
-      g_object_ref_sink(image);
-      g_object_unref(image);
+      SinkWidget(image);  // placed nowhere: freed here
     }
   }
   RunModal(GTK_DIALOG(dialog));

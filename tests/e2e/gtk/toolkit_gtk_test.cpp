@@ -188,7 +188,8 @@ TEST(GtkToolkit, ProcessMessagesRunsWhatIsWaiting) {
 }
 
 TEST(GtkToolkit, TimerTicksOnTheLoopUntilDisabled) {
-  tkgtk::Timer timer(100);
+  tkgtk::Timer timer;
+  timer.SetInterval(100);
   EXPECT_FALSE(timer.Enabled());
   int ticks = 0;
   timer.OnTimer = [&] {
@@ -243,7 +244,8 @@ TEST(GtkToolkit, ScreenCursorCoversEveryWindow) {
 TEST(GtkToolkit, RadioGroupFillsColumnByColumn) {
   const std::vector<std::u16string> items{u"MPEG4",      u"DivX",      u"DVD (NTSC)", u"DVD (PAL)",
                                           u"VCD (NTSC)", u"VCD (PAL)", u"Xvid",       u"Song PSP"};
-  tkgtk::RadioGroup group(u"AVI Video Format", items, 4);
+  tkgtk::RadioGroup group;
+  group.Create(u"AVI Video Format", items, 4);
   GList* children = gtk_container_get_children(GTK_CONTAINER(group.Grid()));
   int seen = 0;
   for (GList* l = children; l; l = l->next) {
@@ -274,7 +276,8 @@ TEST(GtkToolkit, RadioGroupFillsColumnByColumn) {
 }
 
 TEST(GtkToolkit, ProgressBarKeepsItsRange) {
-  tkgtk::ProgressBar bar(0, 100);
+  tkgtk::ProgressBar bar;
+  bar.Create(0, 100);
   GtkProgressBar* widget = GTK_PROGRESS_BAR(bar.Widget());
   const struct {
     int set, position;
@@ -303,7 +306,8 @@ TEST(GtkToolkit, EditColourAndText) {
 }
 
 TEST(GtkToolkit, LongGroupCaptionDoesNotWidenTheWindow) {
-  tkgtk::GroupBox group(u"Convert");
+  tkgtk::GroupBox group;
+  group.SetCaption(u"Convert");
   EXPECT_EQ(group.Caption(), u"Convert");
   group.SetCaption(u"Convert to \"" + std::u16string(300, u'x') + u".mp4\" ...");
   EXPECT_EQ(group.Caption(), u"Convert to \"" + std::u16string(300, u'x') + u".mp4\" ...");
@@ -313,7 +317,8 @@ TEST(GtkToolkit, LongGroupCaptionDoesNotWidenTheWindow) {
 }
 
 TEST(GtkToolkit, ButtonStateAndClick) {
-  tkgtk::Button button(u"&Convert");
+  tkgtk::Button button;
+  button.Create(u"&Convert");
   int clicks = 0;
   std::vector<bool> states;
   button.OnClick = [&] { ++clicks; };
