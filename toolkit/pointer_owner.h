@@ -1,6 +1,6 @@
-// The owner of one object that a C function frees: PointerOwner<T, Free>
-// holds a T (a pointer or a handle, nullptr when it owns nothing) and calls
-// Free on it once. The platform headers name their objects with it.
+// Owners of objects that a C function frees, for the platform headers to
+// name their objects with: PointerOwner<T, Free> holds a T (a pointer or a
+// handle, nullptr when it owns nothing) and calls Free on it once.
 #pragma once
 
 #include "base/owner.h"
@@ -15,3 +15,20 @@ struct FreedWith {
 
 template <typename T, auto Free>
 using PointerOwner = Owner<FreedWith<T, Free>>;
+
+// The same for an object released with the help of another one: a device
+// context with its window (ReleaseDC), a selection with its device context
+// (SelectObject of what it replaced). Free(context, object).
+template <typename Context, typename Object, auto Free>
+struct FreedWithContext {
+  struct Type {
+    Context context;
+    Object object;
+  };
+  static Type Invalid() { return Type{Context(), nullptr}; }
+  static bool Valid(const Type& v) { return v.object != nullptr; }
+  static void Release(const Type& v) { Free(v.context, v.object); }
+};
+
+template <typename Context, typename Object, auto Free>
+using ContextOwner = Owner<FreedWithContext<Context, Object, Free>>;

@@ -1,3 +1,5 @@
+// The output folder browser on the shell's folder dialog, with the
+// preselection callback and the owned item lists it works with.
 #include "window/folder_browser_win32.h"
 
 #include "toolkit/win32/toolkit_win32.h"

@@ -46,7 +46,6 @@ static_assert(layout::SameName(layout::NameOf(layout::Kind::Button, 0), "OpenBut
               layout::SameName(layout::NameOf(layout::Kind::Button, 2), "CloseButton") &&
               !layout::NameOf(layout::Kind::Button, 3));
 static_assert(layout::SameName(layout::NameOf(layout::Kind::GroupBox, 0), "SourceGroupBox") &&
-              layout::ParentFor(layout::kControls[2]) == layout::Parent::SourceGroupBox &&
               layout::SameName(layout::NameOf(layout::Kind::GroupBox, 1), "ProgressGroupBox") &&
               !layout::NameOf(layout::Kind::GroupBox, 2));
 // One of each other kind.

@@ -1,3 +1,4 @@
+// Scaling the layout's design values to the screen's resolution.
 #include "window/form_layout.h"
 
 namespace layout {

@@ -118,21 +118,17 @@ void MainWindow::BuildControls() {
         widget = WWWLabel.Widget();
         sized = false;  // sized by its caption
         break;
-      case layout::Kind::GroupBox: {
-        tkgtk::GroupBox& group = GroupBoxOf(c);
-        group.SetCaption(c.caption);
-        widget = group.Widget();
+      case layout::Kind::GroupBox:
+        GroupBoxOf(c).SetCaption(c.caption);
+        widget = GroupBoxOf(c).Widget();
         break;
-      }
       case layout::Kind::Edit:
         widget = SourceEdit.Widget();
         break;
-      case layout::Kind::Button: {
-        tkgtk::Button& button = ButtonOf(c);
-        button.Create(c.caption);
-        widget = button.Widget();
+      case layout::Kind::Button:
+        ButtonOf(c).Create(c.caption);
+        widget = ButtonOf(c).Widget();
         break;
-      }
       case layout::Kind::RadioGroup:
         FormatRadioGroup.Create(c.caption, FormatItems(), layout::kFormatColumns);
         FormatRadioGroup.SetItemIndex(layout::kFormatItemIndex);

@@ -72,7 +72,7 @@ bool MainWindow::Create(HINSTANCE instance) {
   wc.lpszClassName = kWindowClass;
   if (!RegisterClassExW(&wc)) return false;
 
-  dpi_ = GetDeviceCaps(tkw::GetWindowDc(nullptr).Get().dc, LOGPIXELSY);
+  dpi_ = GetDeviceCaps(tkw::GetWindowDc(nullptr).Get().object, LOGPIXELSY);
   if (dpi_ <= 0) dpi_ = layout::kDesignDpi;
 
   // The designed client size, scaled; the frame is added around it.
@@ -340,9 +340,11 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       if (wParam == Timer.Id()) Timer.Tick();
       return 0;
     case WM_DROPFILES: {
-      const HDROP drop = reinterpret_cast<HDROP>(wParam);
-      const std::wstring path = FirstDroppedFile(drop);
-      DragFinish(drop);
+      std::wstring path;
+      {
+        const tkw::DropOwner drop(reinterpret_cast<HDROP>(wParam));
+        path = FirstDroppedFile(drop.Get());
+      }
       // Not while a dialog of the program has the window disabled: the
       // Convert command may be waiting on its folder browser and would take
       // the new source afterwards. The form itself turns the drop away while

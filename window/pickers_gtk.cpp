@@ -1,3 +1,5 @@
+// The source file's open dialog and the output folder browser on GTK file
+// choosers, and the file-name encoding at their edge.
 #include "window/pickers_gtk.h"
 
 #include <cctype>
@@ -59,9 +61,10 @@ std::string CaselessGlob(const std::string& pattern) {
 }
 
 bool OpenDialog::Execute() {
-  GtkWidget* dialog = gtk_file_chooser_dialog_new("Open", Owner(*App), GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
-                                                  GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT, nullptr);
-  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  const tkgtk::WindowOwner dialog(gtk_file_chooser_dialog_new("Open", Owner(*App), GTK_FILE_CHOOSER_ACTION_OPEN,
+                                                              "_Cancel", GTK_RESPONSE_CANCEL, "_Open",
+                                                              GTK_RESPONSE_ACCEPT, nullptr));
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog.Get());
   gtk_file_chooser_set_local_only(chooser, TRUE);
 
   const std::vector<Text> parts = Split(Filter, u'|');
@@ -82,7 +85,7 @@ bool OpenDialog::Execute() {
   if (!file_name_.empty()) gtk_file_chooser_set_filename(chooser, ToFilename(file_name_).c_str());
 
   bool picked = false;
-  if (App->RunModal(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+  if (App->RunModal(GTK_DIALOG(dialog.Get())) == GTK_RESPONSE_ACCEPT) {
     if (const tkgtk::GCharsOwner name{gtk_file_chooser_get_filename(chooser)}) {
       Text path = FromFilename(name.Get());
       // A name typed without an extension gets the default one, unless a
@@ -97,15 +100,14 @@ bool OpenDialog::Execute() {
       picked = true;
     }
   }
-  gtk_widget_destroy(dialog);
   return picked;
 }
 
 bool FolderBrowser::BrowseForFolder(const Text& title, Text& folder) {
-  GtkWidget* dialog =
+  const tkgtk::WindowOwner dialog(
       gtk_file_chooser_dialog_new(Utf16ToUtf8(title).c_str(), Owner(app_), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER,
-                                  "_Cancel", GTK_RESPONSE_CANCEL, "_Select", GTK_RESPONSE_ACCEPT, nullptr);
-  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+                                  "_Cancel", GTK_RESPONSE_CANCEL, "_Select", GTK_RESPONSE_ACCEPT, nullptr));
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog.Get());
   gtk_file_chooser_set_local_only(chooser, TRUE);
   gtk_file_chooser_set_create_folders(chooser, TRUE);
   // Open on the given folder. Without one the chooser would show its Recent
@@ -120,14 +122,13 @@ bool FolderBrowser::BrowseForFolder(const Text& title, Text& folder) {
   if (!placed) gtk_file_chooser_set_current_folder(chooser, g_get_home_dir());
 
   bool chosen = false;
-  if (app_.RunModal(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+  if (app_.RunModal(GTK_DIALOG(dialog.Get())) == GTK_RESPONSE_ACCEPT) {
     // Only a folder with a local path counts.
     if (const tkgtk::GCharsOwner name{gtk_file_chooser_get_filename(chooser)}) {
       folder = FromFilename(name.Get());
       chosen = true;
     }
   }
-  gtk_widget_destroy(dialog);
   return chosen;
 }
 

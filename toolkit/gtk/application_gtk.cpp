@@ -80,9 +80,10 @@ void Application::EndModalDialogs() {
 void Application::ShowBox(const Text& text, const Text& caption, GtkMessageType type, const char* iconName) {
   GtkWindow* parent = main_window_ && gtk_widget_get_visible(GTK_WIDGET(main_window_)) ? main_window_ : nullptr;
   // The text goes in as an argument, never as a format: paths may hold '%'.
-  GtkWidget* dialog =
+  const WindowOwner box(
       gtk_message_dialog_new(parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                             type, GTK_BUTTONS_OK, "%s", Utf16ToUtf8(text).c_str());
+                             type, GTK_BUTTONS_OK, "%s", Utf16ToUtf8(text).c_str()));
+  GtkWidget* dialog = box.Get();
   gtk_window_set_title(GTK_WINDOW(dialog), Utf16ToUtf8(caption).c_str());
   gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
   if (iconName) {
@@ -101,7 +102,6 @@ void Application::ShowBox(const Text& text, const Text& caption, GtkMessageType 
     }
   }
   RunModal(GTK_DIALOG(dialog));
-  gtk_widget_destroy(dialog);
 }
 
 void Application::MessageBox(const Text& text, const Text& caption, tk::TMsgIcon icon) {

@@ -1,6 +1,6 @@
 // Owners of what GLib and GTK hand out to be freed: a reference to a GObject
-// (widgets, pictures, cursors, files, style providers), a string, a string
-// vector, a list. Each is released exactly once, by its owner.
+// (widgets, pictures, cursors, files, style providers), a dialog window, a
+// string, a string vector, a list. Each is released exactly once, by its owner.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -18,6 +18,10 @@ using GObjectRef = PointerOwner<T*, g_object_unref>;
 using WidgetRef = GObjectRef<GtkWidget>;
 // Takes the floating reference of a new widget.
 inline WidgetRef SinkWidget(GtkWidget* widget) { return WidgetRef(GTK_WIDGET(g_object_ref_sink(widget))); }
+
+// A window of one's own (a dialog): destroyed, which also drops the
+// reference GTK keeps for every window.
+using WindowOwner = PointerOwner<GtkWidget*, gtk_widget_destroy>;
 
 using GCharsOwner = PointerOwner<gchar*, g_free>;
 using GStrvOwner = PointerOwner<gchar**, g_strfreev>;

@@ -1,11 +1,15 @@
 // Owners of the Win32 objects the window and its controls create: GDI
 // objects (fonts, bitmaps, brushes), device contexts, an object selected into
-// a device context, icons, the shell's item lists (PIDLs), local memory and
-// COM interface pointers. Each is released exactly once, by its owner.
+// a device context, icons, the shell's item lists (PIDLs), file drops, local
+// memory and COM interface pointers. Each is released once, by its owner.
 #pragma once
 
-#include <shlobj.h>
+// <windows.h> first: the other Win32 headers build on it.
+// clang-format off
 #include <windows.h>
+#include <shellapi.h>
+#include <shlobj.h>
+// clang-format on
 
 #include "base/owner.h"
 #include "toolkit/pointer_owner.h"
@@ -16,42 +20,25 @@ namespace tkw {
 using FontOwner = PointerOwner<HFONT, ::DeleteObject>;
 using BitmapOwner = PointerOwner<HBITMAP, ::DeleteObject>;
 
-// A device context of a window (or of the screen, for no window), from GetDC.
-struct WindowDcTraits {
-  struct Type {
-    HWND window;
-    HDC dc;
-  };
-  static Type Invalid() { return Type{nullptr, nullptr}; }
-  static bool Valid(Type v) { return v.dc != nullptr; }
-  static void Release(Type v) { ::ReleaseDC(v.window, v.dc); }
-};
-using WindowDc = Owner<WindowDcTraits>;
-inline WindowDc GetWindowDc(HWND window) { return WindowDc(WindowDcTraits::Type{window, ::GetDC(window)}); }
+// A device context of a window (or of the screen, for no window), from GetDC;
+// the context is the window, the object the device context.
+using WindowDc = ContextOwner<HWND, HDC, ::ReleaseDC>;
+inline WindowDc GetWindowDc(HWND window) { return WindowDc({window, ::GetDC(window)}); }
 
 // A memory device context, from CreateCompatibleDC.
 using MemoryDc = PointerOwner<HDC, ::DeleteDC>;
 
-// An object selected into a device context: the one it replaced is selected
-// again at the end, before either is freed.
-struct SelectionTraits {
-  struct Type {
-    HDC dc;
-    HGDIOBJ replaced;
-  };
-  static Type Invalid() { return Type{nullptr, nullptr}; }
-  static bool Valid(Type v) { return v.dc != nullptr && v.replaced != nullptr; }
-  static void Release(Type v) { ::SelectObject(v.dc, v.replaced); }
-};
-using Selection = Owner<SelectionTraits>;
-inline Selection Select(HDC dc, HGDIOBJ object) {
-  return Selection(SelectionTraits::Type{dc, ::SelectObject(dc, object)});
-}
+// An object selected into a device context: the object it replaced is
+// selected again at the end, before either is freed.
+using Selection = ContextOwner<HDC, HGDIOBJ, ::SelectObject>;
+inline Selection Select(HDC dc, HGDIOBJ object) { return Selection({dc, ::SelectObject(dc, object)}); }
 
 // An icon loaded without LR_SHARED.
 using IconOwner = PointerOwner<HICON, ::DestroyIcon>;
 // Memory the shell hands out with the task allocator (item lists).
 using ItemListOwner = PointerOwner<LPITEMIDLIST, ::CoTaskMemFree>;
+// A drop of files from Explorer, until its names have been read.
+using DropOwner = PointerOwner<HDROP, ::DragFinish>;
 // Memory from LocalAlloc, such as CommandLineToArgvW's vector.
 template <typename T>
 using LocalOwner = PointerOwner<T, ::LocalFree>;

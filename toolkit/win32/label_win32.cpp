@@ -8,8 +8,8 @@ void Label::Create(HWND parent, int left, int top, const std::wstring& caption, 
   RECT r{0, 0, 0, 0};
   {
     const WindowDc dc = GetWindowDc(parent);
-    const Selection selected = Select(dc.Get().dc, font);
-    DrawTextW(dc.Get().dc, caption.c_str(), static_cast<int>(caption.size()), &r,
+    const Selection selected = Select(dc.Get().object, font);
+    DrawTextW(dc.Get().object, caption.c_str(), static_cast<int>(caption.size()), &r,
               DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
   }
   Bind(CreateChild(L"STATIC", caption, SS_LEFTNOWORDWRAP | SS_NOTIFY | SS_NOPREFIX, 0, parent,

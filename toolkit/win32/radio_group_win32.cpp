@@ -7,9 +7,9 @@ namespace tkw {
 namespace {
 int TextHeightOf(HFONT font) {
   const WindowDc dc = GetWindowDc(nullptr);
-  const Selection selected = Select(dc.Get().dc, font);
+  const Selection selected = Select(dc.Get().object, font);
   SIZE size{0, 0};
-  GetTextExtentPoint32W(dc.Get().dc, L"0", 1, &size);
+  GetTextExtentPoint32W(dc.Get().object, L"0", 1, &size);
   return size.cy;
 }
 }  // namespace

@@ -275,6 +275,25 @@ TEST(GtkToolkit, RadioGroupFillsColumnByColumn) {
   EXPECT_FALSE(group.Enabled());
 }
 
+TEST(GtkToolkit, RadioGroupLeavesNoButtonBehind) {
+  // Every button of the group, the hidden "nothing selected" one too, goes
+  // away with the group.
+  std::vector<GtkWidget*> buttons;
+  {
+    tkgtk::RadioGroup group;
+    group.Create(u"AVI Video Format", {u"MPEG4", u"DivX"}, 4);
+    GList* children = gtk_container_get_children(GTK_CONTAINER(group.Grid()));
+    ASSERT_NE(children, nullptr);
+    for (GSList* l = gtk_radio_button_get_group(GTK_RADIO_BUTTON(children->data)); l; l = l->next) {
+      buttons.push_back(GTK_WIDGET(l->data));
+    }
+    g_list_free(children);
+    ASSERT_EQ(buttons.size(), 3u);
+    for (GtkWidget*& b : buttons) g_object_add_weak_pointer(G_OBJECT(b), reinterpret_cast<gpointer*>(&b));
+  }
+  for (GtkWidget* b : buttons) EXPECT_EQ(b, nullptr);
+}
+
 TEST(GtkToolkit, ProgressBarKeepsItsRange) {
   tkgtk::ProgressBar bar;
   bar.Create(0, 100);
