@@ -1,4 +1,5 @@
 # The Linux program: the window and its pickers on the GTK toolkit.
+
 # The artwork is compiled into the program, so that its folder holds only the
 # program and its transcoder: the logo picture and the icon (whose largest
 # image the window shows). Either is optional while it does not exist.

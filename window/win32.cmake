@@ -1,5 +1,5 @@
-# The Windows program: raw Win32 controls (common controls 6), statically
-# linked. Included by window/CMakeLists.txt when building for Windows.
+# The Windows program: the window and its folder browser on the Win32
+# toolkit, statically linked. Included by window/CMakeLists.txt when building for Windows.
 enable_language(RC)
 
 add_executable(Flickwright WIN32
