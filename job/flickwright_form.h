@@ -75,7 +75,9 @@ int32_t VideoBitrate(TextView FBitrate);
 TCommandLine BuildCommandLine(TextView toolPath, TextView sourceFile, TextView outputFile, int32_t phase,
                               int formatIndex, TextView bitrate);
 
-class TFlickwrightForm {
+// The form reaches its controls and services by their own names (SourceEdit,
+// Application...): it holds the two lists it is given, privately.
+class TFlickwrightForm : private TFormControls, private TFormServices {
  public:
   TFlickwrightForm(const TFormControls& controls, const TFormServices& services, TFormSettings settings);
   ~TFlickwrightForm();
@@ -115,21 +117,6 @@ class TFlickwrightForm {
   void FinishJob();
   void ShowError(const Text& text);
 
-  // Controls and services.
-  tk::TForm& Form;
-  tk::TEdit& SourceEdit;
-  tk::TButton& OpenButton;
-  tk::TRadioGroup& FormatRadioGroup;
-  tk::TButton& ConvertButton;
-  tk::TButton& CloseButton;
-  tk::TGroupBox& ProgressGroupBox;
-  tk::TProgressBar& ProgressBar;
-  tk::TTimer& Timer;
-  tk::TOpenDialog& OpenDialog;
-  tk::TApplication& Application;
-  tk::TFileSystem& Files;
-  tk::TFolderBrowser& FolderBrowser;
-  TTranscoderLauncher& Launcher;
   const TFormSettings Settings;
 
   // The job record.

@@ -14,21 +14,7 @@ void TTextList::Clear() {
 }
 
 TFlickwrightForm::TFlickwrightForm(const TFormControls& c, const TFormServices& s, TFormSettings settings)
-    : Form(c.Form),
-      SourceEdit(c.SourceEdit),
-      OpenButton(c.OpenButton),
-      FormatRadioGroup(c.FormatRadioGroup),
-      ConvertButton(c.ConvertButton),
-      CloseButton(c.CloseButton),
-      ProgressGroupBox(c.ProgressGroupBox),
-      ProgressBar(c.ProgressBar),
-      Timer(c.Timer),
-      OpenDialog(c.OpenDialog),
-      Application(s.Application),
-      Files(s.Files),
-      FolderBrowser(s.FolderBrowser),
-      Launcher(s.Launcher),
-      Settings(std::move(settings)) {}
+    : TFormControls(c), TFormServices(s), Settings(std::move(settings)) {}
 
 TFlickwrightForm::~TFlickwrightForm() = default;
 

@@ -3,11 +3,11 @@
 // tests use a headless implementation. Only what the program needs is here.
 #pragma once
 
-#include <string>
+#include "base/text.h"
 
 namespace tk {
 
-using Text = std::u16string;
+using ::Text;
 
 // Values of the application-wide cursor.
 enum TCursor : int { crDefault = 0, crHourGlass = -11, crHandPoint = -21 };
@@ -18,6 +18,7 @@ enum class TColor { clWindow, clBtnFace };
 // Icon of a message box.
 enum class TMsgIcon { Error, Information };
 
+// What can be enabled and disabled: the controls, and the timer.
 class TControl {
  public:
   virtual ~TControl() = default;
@@ -60,12 +61,8 @@ class TProgressBar {
   virtual void SetPosition(int position) = 0;
 };
 
-class TTimer {
- public:
-  virtual ~TTimer() = default;
-  virtual bool Enabled() const = 0;
-  virtual void SetEnabled(bool enabled) = 0;
-};
+// Ticks while it is enabled.
+class TTimer : public TControl {};
 
 class TOpenDialog {
  public:

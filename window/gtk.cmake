@@ -1,18 +1,4 @@
-# The Linux program: the toolkit on GTK 3, the window and its pickers.
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
-
-add_library(flickwright_gtk STATIC
-  ${PROJECT_SOURCE_DIR}/toolkit/gtk/application_gtk.cpp
-  ${PROJECT_SOURCE_DIR}/toolkit/gtk/button_gtk.cpp
-  ${PROJECT_SOURCE_DIR}/toolkit/gtk/edit_gtk.cpp
-  ${PROJECT_SOURCE_DIR}/toolkit/gtk/form_gtk.cpp
-  ${PROJECT_SOURCE_DIR}/toolkit/gtk/group_box_gtk.cpp
-  ${PROJECT_SOURCE_DIR}/toolkit/gtk/progress_bar_gtk.cpp
-  ${PROJECT_SOURCE_DIR}/toolkit/gtk/radio_group_gtk.cpp
-  ${PROJECT_SOURCE_DIR}/toolkit/gtk/timer_gtk.cpp
-)
-target_link_libraries(flickwright_gtk PUBLIC flickwright_core PkgConfig::GTK3)
+# The Linux program: the window and its pickers on the GTK toolkit.
 
 # The artwork is compiled into the program, so that its folder holds only the
 # program and its transcoder: the logo picture and the icon (whose largest

@@ -27,12 +27,9 @@ gboolean OnStopSignal(gpointer data) {
 // file:// address), or nothing.
 std::string SourceArgument(int argc, char** argv) {
   if (argc < 2) return {};
-  GFile* file = g_file_new_for_commandline_arg(argv[1]);
-  char* path = g_file_get_path(file);
-  std::string result = path ? path : "";
-  g_free(path);
-  g_object_unref(file);
-  return result;
+  const tkgtk::GObjectRef<GFile> file(g_file_new_for_commandline_arg(argv[1]));
+  const tkgtk::GCharsOwner path(g_file_get_path(file.Get()));
+  return path ? path.Get() : "";
 }
 
 struct Startup {
@@ -46,15 +43,17 @@ int main(int argc, char** argv) {
   g_set_prgname("flickwright");
   g_set_application_name("Flickwright");
   // Several copies may run at once; each converts its own file.
-  GtkApplication* application = gtk_application_new(build_settings::kApplicationId, G_APPLICATION_NON_UNIQUE);
+  const tkgtk::GObjectRef<GtkApplication> application(
+      gtk_application_new(build_settings::kApplicationId, G_APPLICATION_NON_UNIQUE));
   // Lets the session manager ask before the session ends ("query-end").
-  g_object_set(application, "register-session", TRUE, nullptr);
+  g_object_set(application.Get(), "register-session", TRUE, nullptr);
 
   Startup startup{nullptr, SourceArgument(argc, argv)};
-  g_signal_connect(application, "activate", G_CALLBACK(+[](GtkApplication* app, gpointer data) {
+  g_signal_connect(application.Get(), "activate", G_CALLBACK(+[](GtkApplication* app, gpointer data) {
                      auto* s = static_cast<Startup*>(data);
                      if (s->window) return;
                      s->window = std::make_unique<fwgtk::MainWindow>(app);
+                     s->window->Create();
                      if (!s->source.empty()) s->window->OpenSourceFile(s->source.c_str());
                      s->window->Show();
                    }),
@@ -62,8 +61,7 @@ int main(int argc, char** argv) {
   for (int signal : {SIGTERM, SIGHUP, SIGINT}) g_unix_signal_add(signal, OnStopSignal, &startup.window);
 
   // GTK reads no options of its own from the command line: it holds a file.
-  const int status = g_application_run(G_APPLICATION(application), 0, nullptr);
+  const int status = g_application_run(G_APPLICATION(application.Get()), 0, nullptr);
   startup.window.reset();  // FormDestroy (if not yet run), then the window
-  g_object_unref(application);
   return status;
 }

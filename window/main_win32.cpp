@@ -1,16 +1,11 @@
-// The program's entry point on Windows. A movie named on the command line
-// (what Explorer's "Open with" and a drop on the program's icon do) becomes
-// the source, as if picked in the open dialog.
+// The program's entry point on Windows: the application object, the main
+// window, and a movie named on the command line (what Explorer's "Open with"
+// and a drop on the program's icon do), which becomes the source as if
+// picked in the open dialog.
 
 #include <string>
 
-#include "base/own_path.h"
-#include "build_settings.h"
-#include "job/flickwright_form.h"
-#include "transcoder/files.h"
 #include "toolkit/win32/toolkit_win32.h"
-#include "transcoder/process.h"
-#include "window/folder_browser_win32.h"
 #include "window/form_layout.h"
 #include "window/main_window_win32.h"
 
@@ -19,19 +14,16 @@ namespace {
 // The full path of the first argument, or nothing.
 std::wstring SourceArgument() {
   int count = 0;
-  LPWSTR* args = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (!args) return {};
-  std::wstring result;
-  if (count >= 2 && args[1][0] != L'\0') {
-    const DWORD size = GetFullPathNameW(args[1], 0, nullptr, nullptr);
-    if (size > 0) {
-      std::wstring full(size, L'\0');
-      const DWORD n = GetFullPathNameW(args[1], size, full.data(), nullptr);
-      if (n > 0 && n < size) result.assign(full.data(), n);
-    }
-  }
-  LocalFree(args);
-  return result;
+  const tkw::LocalOwner<LPWSTR*> args(CommandLineToArgvW(GetCommandLineW(), &count));
+  if (!args || count < 2 || args.Get()[1][0] == L'\0') return {};
+  const wchar_t* argument = args.Get()[1];
+  const DWORD size = GetFullPathNameW(argument, 0, nullptr, nullptr);
+  if (size == 0) return {};
+  std::wstring full(size, L'\0');
+  const DWORD n = GetFullPathNameW(argument, size, full.data(), nullptr);
+  if (n == 0 || n >= size) return {};
+  full.resize(n);
+  return full;
 }
 
 }  // namespace
@@ -42,27 +34,15 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*commandLi
   INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
   InitCommonControlsEx(&icc);
 
-  tkw::Application app(tkw::ToWide(layout::kApplicationTitle));
+  tkw::Application app(ToWide(layout::kApplicationTitle));
   int exitCode = 1;
   {
     MainWindow window(app);
     if (window.Create(instance)) {
-      std::unique_ptr<tk::TFileSystem> files = tk::MakeNativeFileSystem();
-      std::unique_ptr<TTranscoderLauncher> launcher = MakeNativeLauncher();
-      Win32FolderBrowser folderBrowser;
-      folderBrowser.Owner = window.Handle();
-      TFormSettings settings{OwnExecutablePath(), build_settings::kWebUrl, kWindowsPaths,
-                             build_settings::kToolIdentity, kInvariantFormat};
-      TFlickwrightForm form(window.Controls(), TFormServices{app, *files, folderBrowser, *launcher},
-                            std::move(settings));
-      window.Attach(form);
-      // All components exist and carry their settings.
-      app.Dispatch([&form] { form.FormCreate(); });
       const std::wstring source = SourceArgument();
-      if (!source.empty()) app.Dispatch([&form, &source] { form.OpenSourceFile(tkw::FromWide(source)); });
+      if (!source.empty()) window.OpenSourceFile(source);
       window.Show(showCommand);
       exitCode = app.Run();
-      window.Detach();
     }
   }
   OleUninitialize();

@@ -1,5 +1,5 @@
-// The main window on GTK 3: builds the controls of window/form_layout.h at
-// their design places, creates TFlickwrightForm on them and wires the
+// The main window on GTK 3: builds the form's components from the layout
+// data by their kind, composes TFlickwrightForm on them and routes the
 // window's events to its handlers.
 #pragma once
 
@@ -10,17 +10,25 @@
 
 #include "job/flickwright_form.h"
 #include "toolkit/gtk/gtk_toolkit.h"
+#include "window/form_components.h"
+#include "window/form_services.h"
 #include "window/pickers_gtk.h"
 
 namespace fwgtk {
 
-class MainWindow {
+using GtkComponents = TFormComponents<tkgtk::Image, tkgtk::Label, tkgtk::GroupBox, tkgtk::Edit, tkgtk::Button,
+                                      tkgtk::RadioGroup, tkgtk::ProgressBar, tkgtk::Timer, fwgtk::OpenDialog>;
+
+class MainWindow : public GtkComponents {
  public:
   explicit MainWindow(GtkApplication* application);
   ~MainWindow();
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
 
+  // Builds the window, hidden, with all its components, composes the form on
+  // them and runs its OnCreate.
+  void Create();
   void Show();
 
   // A movie handed to the program (a local path in the file-name encoding)
@@ -37,35 +45,23 @@ class MainWindow {
   void Destroy();
 
  private:
-  void Build();
+  void BuildControls();
+  void Attach();
   void Handle(const std::function<void()>& handler);
   void OnDrop(GtkSelectionData* data);
   void OnDeleteEvent();
   void OnBusyChanged(bool closeEnabled);
-  void OnCursorChanged(tk::TCursor cursor);
   int Px(int designValue) const;
 
   GtkApplication* application_;
   tkgtk::Application app_;
   GtkWidget* window_;
   GtkWidget* client_;
-  GtkWidget* web_box_ = nullptr;
-  int dpi_ = 96;
+  int dpi_ = layout::kDesignDpi;
 
   tkgtk::Form form_control_;
-  tkgtk::GroupBox source_group_box_;
-  tkgtk::Edit source_edit_;
-  tkgtk::Button open_button_;
-  tkgtk::RadioGroup format_radio_group_;
-  tkgtk::Button convert_button_;
-  tkgtk::Button close_button_;
-  tkgtk::GroupBox progress_group_box_;
-  tkgtk::ProgressBar progress_bar_;
-  tkgtk::Timer timer_;
-  OpenDialog open_dialog_;
   FolderBrowser folder_browser_;
-  std::unique_ptr<tk::TFileSystem> files_;
-  std::unique_ptr<TTranscoderLauncher> launcher_;
+  TNativeServices services_;
   std::unique_ptr<TFlickwrightForm> form_;
 
   guint inhibit_cookie_ = 0;

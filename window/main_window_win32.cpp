@@ -1,6 +1,9 @@
+// The main window on Win32: the form's components as child windows of one
+// top-level window (group boxes parent their controls), the dialog manager's
+// keyboard handling, and the window's messages (commands, colours, cursors,
+// ticks, drops, closing, the session's end) routed to the form.
 #include "window/main_window_win32.h"
 
-#include <cstring>
 #include <string>
 
 #include "build_settings.h"
@@ -16,9 +19,20 @@ constexpr UINT_PTR kTimerId = 1;
 constexpr int kFirstControlId = 100;
 constexpr int kFirstFormatItemId = 200;
 
-std::wstring Wide(const char16_t* text) { return text ? tkw::ToWide(text) : std::wstring(); }
+std::wstring Wide(const char16_t* text) { return text ? ToWide(text) : std::wstring(); }
 
-bool Is(const layout::ControlLayout& c, const char* name) { return std::strcmp(c.name, name) == 0; }
+// Moves or stretches one side of a control by the parent's growth: anchored
+// at both ends it stretches, at the far end it moves, at neither it keeps
+// its place in the middle.
+void Follow(int& position, int& size, int growth, bool nearAnchor, bool farAnchor) {
+  if (nearAnchor && farAnchor) {
+    size += growth;
+  } else if (farAnchor) {
+    position += growth;
+  } else if (!nearAnchor) {
+    position += growth / 2;
+  }
+}
 
 // The first file of a drop, or nothing.
 std::wstring FirstDroppedFile(HDROP drop) {
@@ -39,10 +53,9 @@ MainWindow::MainWindow(tkw::Application& app) : app_(app) {
 }
 
 MainWindow::~MainWindow() {
-  form_ = nullptr;
+  Detach();
+  form_.reset();
   if (hwnd_ && IsWindow(hwnd_)) DestroyWindow(hwnd_);
-  if (font_) DeleteObject(font_);
-  if (label_font_) DeleteObject(label_font_);
 }
 
 bool MainWindow::Create(HINSTANCE instance) {
@@ -51,16 +64,15 @@ bool MainWindow::Create(HINSTANCE instance) {
   wc.lpfnWndProc = WndProc;
   wc.hInstance = instance;
   wc.hIcon = LoadIconW(instance, L"MAINICON");
-  wc.hIconSm = static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                                             GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+  small_icon_.Reset(static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                                  GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR)));
+  wc.hIconSm = small_icon_.Get();
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   wc.lpszClassName = kWindowClass;
   if (!RegisterClassExW(&wc)) return false;
 
-  HDC screen = GetDC(nullptr);
-  dpi_ = GetDeviceCaps(screen, LOGPIXELSY);
-  ReleaseDC(nullptr, screen);
+  dpi_ = GetDeviceCaps(tkw::GetWindowDc(nullptr).Get().object, LOGPIXELSY);
   if (dpi_ <= 0) dpi_ = layout::kDesignDpi;
 
   // The designed client size, scaled; the frame is added around it.
@@ -73,6 +85,13 @@ bool MainWindow::Create(HINSTANCE instance) {
   BuildControls(instance);
   // Files dropped from Explorer, anywhere on the window.
   DragAcceptFiles(hwnd_, TRUE);
+
+  folder_browser_.Owner = hwnd_;
+  form_ = std::make_unique<TFlickwrightForm>(Controls(*this), services_.With(app_, folder_browser_),
+                                             NativeFormSettings(kWindowsPaths));
+  Attach();
+  // Every component exists and carries its settings: the form's OnCreate.
+  app_.Dispatch([this] { form_->FormCreate(); });
   return true;
 }
 
@@ -94,67 +113,66 @@ HWND MainWindow::ParentWindow(layout::Parent parent) const {
 void MainWindow::BuildControls(HINSTANCE instance) {
   const std::wstring fontName = Wide(layout::kFontName);
   const int fontHeight = Scale(layout::kFontHeight);
-  font_ = CreateFontW(fontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, fontName.c_str());
-  label_font_ = CreateFontW(fontHeight, 0, 0, 0, FW_NORMAL, FALSE, layout::kWebLabelUnderline ? TRUE : FALSE, FALSE,
-                            DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                            DEFAULT_PITCH | FF_DONTCARE, fontName.c_str());
-  SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  auto makeFont = [&](bool underline) {
+    return tkw::FontOwner(CreateFontW(fontHeight, 0, 0, 0, FW_NORMAL, FALSE, underline ? TRUE : FALSE, FALSE,
+                                      DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                      DEFAULT_PITCH | FF_DONTCARE, fontName.c_str()));
+  };
+  font_ = makeFont(false);
+  label_font_ = makeFont(layout::kWebLabelUnderline);
+  const HFONT font = font_.Get();
+  SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 
   int id = kFirstControlId;
   for (const layout::ControlLayout& c : layout::kControls) {
     const HWND parent = ParentWindow(c.parent);
     const tkw::Bounds b = Scaled(c);
     const bool tabStop = c.tabOrder >= 0;
-    HWND created = nullptr;
-    bool isGroup = false;
-    if (Is(c, "LogoImage")) {
-      // Shown at the picture's own size (the control sizes itself to it).
-      LogoImage.Create(parent, b.left, b.top, instance, L"LOGO", MAKEINTRESOURCEW(10) /* RT_RCDATA */, id);
-      created = LogoImage.Handle();
-    } else if (Is(c, "WWWLabel")) {
-      WWWLabel.Create(parent, b.left, b.top, Wide(build_settings::kWebCaption), id, label_font_,
-                      LoadCursorW(nullptr, IDC_HAND));
-      created = WWWLabel.Handle();
-    } else if (Is(c, "SourceGroupBox")) {
-      SourceGroupBox.Create(parent, b, Wide(c.caption), id, font_);
-      created = SourceGroupBox.Handle();
-      isGroup = true;
-    } else if (Is(c, "SourceEdit")) {
-      SourceEdit.Create(parent, b, id, font_, tabStop);
-      SourceEdit.SetText(c.caption ? c.caption : u"");
-      created = SourceEdit.Handle();
-    } else if (Is(c, "OpenButton")) {
-      OpenButton.Create(parent, b, Wide(c.caption), id, font_, tabStop);
-      created = OpenButton.Handle();
-    } else if (Is(c, "FormatRadioGroup")) {
-      std::wstring items[kOutputFormats.size()];
-      for (size_t i = 0; i < kOutputFormats.size(); ++i) items[i] = Wide(kOutputFormats[i].caption);
-      FormatRadioGroup.Create(parent, b, Wide(c.caption), id, font_, items,
-                              static_cast<int>(kOutputFormats.size()), layout::kFormatColumns,
-                              kFirstFormatItemId);
-      FormatRadioGroup.SetItemIndex(layout::kFormatItemIndex);
-      created = FormatRadioGroup.Handle();
-      isGroup = true;
-    } else if (Is(c, "ConvertButton")) {
-      ConvertButton.Create(parent, b, Wide(c.caption), id, font_, tabStop);
-      created = ConvertButton.Handle();
-    } else if (Is(c, "CloseButton")) {
-      CloseButton.Create(parent, b, Wide(c.caption), id, font_, tabStop);
-      created = CloseButton.Handle();
-    } else if (Is(c, "ProgressGroupBox")) {
-      ProgressGroupBox.Create(parent, b, Wide(c.caption), id, font_);
-      created = ProgressGroupBox.Handle();
-      isGroup = true;
-    } else if (Is(c, "ProgressBar")) {
-      ProgressBar.Create(parent, b, id, layout::kProgressMin, layout::kProgressMax);
-      created = ProgressBar.Handle();
+    tkw::Control* created = nullptr;
+    switch (c.kind) {
+      case layout::Kind::Image:
+        // Shown at the picture's own size (the control sizes itself to it).
+        LogoImage.Create(parent, b.left, b.top, instance, L"LOGO", MAKEINTRESOURCEW(10) /* RT_RCDATA */, id);
+        created = &LogoImage;
+        break;
+      case layout::Kind::Label:
+        WWWLabel.Create(parent, b.left, b.top, Wide(build_settings::kWebCaption), id, label_font_.Get(),
+                        LoadCursorW(nullptr, IDC_HAND));
+        created = &WWWLabel;
+        break;
+      case layout::Kind::GroupBox:
+        GroupBoxOf(c).Create(parent, b, Wide(c.caption), id, font);
+        created = &GroupBoxOf(c);
+        break;
+      case layout::Kind::Edit:
+        SourceEdit.Create(parent, b, id, font, tabStop);
+        SourceEdit.SetText(c.caption ? c.caption : u"");
+        created = &SourceEdit;
+        break;
+      case layout::Kind::Button:
+        ButtonOf(c).Create(parent, b, Wide(c.caption), id, font, tabStop);
+        created = &ButtonOf(c);
+        break;
+      case layout::Kind::RadioGroup: {
+        std::wstring items[kOutputFormats.size()];
+        for (size_t i = 0; i < kOutputFormats.size(); ++i) items[i] = Wide(kOutputFormats[i].caption);
+        FormatRadioGroup.Create(parent, b, Wide(c.caption), id, font, items, static_cast<int>(kOutputFormats.size()),
+                                layout::kFormatColumns, kFirstFormatItemId);
+        FormatRadioGroup.SetItemIndex(layout::kFormatItemIndex);
+        created = &FormatRadioGroup;
+        break;
+      }
+      case layout::Kind::ProgressBar:
+        ProgressBar.Create(parent, b, id, layout::kProgressMin, layout::kProgressMax);
+        created = &ProgressBar;
+        break;
     }
-    if (created) {
+    if (created && created->Handle()) {
       RECT wr;
-      GetWindowRect(created, &wr);
-      placed_.push_back(Placed{created, tkw::Bounds{b.left, b.top, wr.right - wr.left, wr.bottom - wr.top}, c.anchors,
-                               c.parent, isGroup});
+      GetWindowRect(created->Handle(), &wr);
+      const bool isGroup = c.kind == layout::Kind::GroupBox || c.kind == layout::Kind::RadioGroup;
+      placed_.push_back(Placed{created->Handle(), tkw::Bounds{b.left, b.top, wr.right - wr.left, wr.bottom - wr.top},
+                               c.anchors, c.parent, isGroup});
     }
     ++id;
   }
@@ -202,20 +220,8 @@ void MainWindow::ApplyAnchors() {
     if (p.isGroup != groups) return;
     const Delta d = deltas[static_cast<int>(p.parent)];
     tkw::Bounds b = p.bounds;
-    if ((p.anchors & layout::akLeft) && (p.anchors & layout::akRight)) {
-      b.width += d.w;
-    } else if (p.anchors & layout::akRight) {
-      b.left += d.w;
-    } else if (!(p.anchors & layout::akLeft)) {
-      b.left += d.w / 2;
-    }
-    if ((p.anchors & layout::akTop) && (p.anchors & layout::akBottom)) {
-      b.height += d.h;
-    } else if (p.anchors & layout::akBottom) {
-      b.top += d.h;
-    } else if (!(p.anchors & layout::akTop)) {
-      b.top += d.h / 2;
-    }
+    Follow(b.left, b.width, d.w, p.anchors & layout::akLeft, p.anchors & layout::akRight);
+    Follow(b.top, b.height, d.h, p.anchors & layout::akTop, p.anchors & layout::akBottom);
     MoveWindow(p.hwnd, b.left, b.top, b.width, b.height, TRUE);
     if (p.hwnd == SourceGroupBox.Handle()) {
       deltas[static_cast<int>(layout::Parent::SourceGroupBox)] = {b.width - p.bounds.width, b.height - p.bounds.height};
@@ -228,8 +234,8 @@ void MainWindow::ApplyAnchors() {
   for (const Placed& p : placed_) place(p, false);
 }
 
-void MainWindow::Attach(TFlickwrightForm& form) {
-  form_ = &form;
+void MainWindow::Attach() {
+  TFlickwrightForm& form = *form_;
   OpenButton.OnClick = [&form] { form.OpenButtonClick(); };
   ConvertButton.OnClick = [&form] { form.ConvertButtonClick(); };
   CloseButton.OnClick = [&form] { form.CloseButtonClick(); };
@@ -238,7 +244,6 @@ void MainWindow::Attach(TFlickwrightForm& form) {
 }
 
 void MainWindow::Detach() {
-  form_ = nullptr;
   OpenButton.OnClick = ConvertButton.OnClick = CloseButton.OnClick = WWWLabel.OnClick = Timer.OnTimer = nullptr;
 }
 
@@ -253,10 +258,8 @@ void MainWindow::FocusFirstControl() {
   SetFocus(first ? first : hwnd_);
 }
 
-TFormControls MainWindow::Controls() {
-  return TFormControls{*this,         SourceEdit,  OpenButton,       FormatRadioGroup,
-                       ConvertButton, CloseButton, ProgressGroupBox, ProgressBar,
-                       Timer,         OpenDialog};
+void MainWindow::OpenSourceFile(const std::wstring& path) {
+  if (form_) app_.Dispatch([this, &path] { form_->OpenSourceFile(FromWide(path)); });
 }
 
 void MainWindow::Close() {
@@ -337,15 +340,17 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       if (wParam == Timer.Id()) Timer.Tick();
       return 0;
     case WM_DROPFILES: {
-      const HDROP drop = reinterpret_cast<HDROP>(wParam);
-      const std::wstring path = FirstDroppedFile(drop);
-      DragFinish(drop);
+      std::wstring path;
+      {
+        const tkw::DropOwner drop(reinterpret_cast<HDROP>(wParam));
+        path = FirstDroppedFile(drop.Get());
+      }
       // Not while a dialog of the program has the window disabled: the
       // Convert command may be waiting on its folder browser and would take
       // the new source afterwards. The form itself turns the drop away while
       // a job runs.
       if (form_ && !path.empty() && IsWindowEnabled(hwnd_)) {
-        app_.Dispatch([this, &path] { form_->OpenSourceFile(tkw::FromWide(path)); });
+        app_.Dispatch([this, &path] { form_->OpenSourceFile(FromWide(path)); });
       }
       return 0;
     }

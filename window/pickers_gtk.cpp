@@ -1,3 +1,5 @@
+// The source file's open dialog and the output folder browser on GTK file
+// choosers, and the file-name encoding at their edge.
 #include "window/pickers_gtk.h"
 
 #include <cctype>
@@ -7,9 +9,6 @@
 #include "base/text.h"
 
 namespace fwgtk {
-
-using tkgtk::FromUtf8;
-using tkgtk::ToUtf8;
 
 namespace {
 
@@ -28,11 +27,9 @@ std::vector<Text> Split(const Text& text, char16_t at) {
 
 // A path as GTK's file functions take it, and back.
 std::string ToFilename(const Text& path) {
-  const std::string utf8 = ToUtf8(path);
-  gchar* name = g_filename_from_utf8(utf8.c_str(), -1, nullptr, nullptr, nullptr);
-  std::string result = name ? name : utf8;
-  g_free(name);
-  return result;
+  const std::string utf8 = Utf16ToUtf8(path);
+  const tkgtk::GCharsOwner name(g_filename_from_utf8(utf8.c_str(), -1, nullptr, nullptr, nullptr));
+  return name ? std::string(name.Get()) : utf8;
 }
 
 GtkWindow* Owner(tkgtk::Application& app) {
@@ -43,10 +40,8 @@ GtkWindow* Owner(tkgtk::Application& app) {
 }  // namespace
 
 Text FromFilename(const char* name) {
-  gchar* utf8 = g_filename_to_utf8(name, -1, nullptr, nullptr, nullptr);
-  Text result = FromUtf8(utf8 ? utf8 : name);
-  g_free(utf8);
-  return result;
+  const tkgtk::GCharsOwner utf8(g_filename_to_utf8(name, -1, nullptr, nullptr, nullptr));
+  return Utf8ToUtf16(utf8 ? utf8.Get() : name);
 }
 
 std::string CaselessGlob(const std::string& pattern) {
@@ -65,58 +60,54 @@ std::string CaselessGlob(const std::string& pattern) {
   return glob;
 }
 
-OpenDialog::OpenDialog(tkgtk::Application& app, Text filter, int filterIndex, Text defaultExt)
-    : app_(app), filter_(std::move(filter)), filter_index_(filterIndex), default_ext_(std::move(defaultExt)) {}
-
 bool OpenDialog::Execute() {
-  GtkWidget* dialog = gtk_file_chooser_dialog_new("Open", Owner(app_), GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
-                                                  GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT, nullptr);
-  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  const tkgtk::WindowOwner dialog(gtk_file_chooser_dialog_new("Open", Owner(*App), GTK_FILE_CHOOSER_ACTION_OPEN,
+                                                              "_Cancel", GTK_RESPONSE_CANCEL, "_Open",
+                                                              GTK_RESPONSE_ACCEPT, nullptr));
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog.Get());
   gtk_file_chooser_set_local_only(chooser, TRUE);
 
-  const std::vector<Text> parts = Split(filter_, u'|');
+  const std::vector<Text> parts = Split(Filter, u'|');
   std::vector<GtkFileFilter*> filters;
   for (size_t i = 0; i + 1 < parts.size(); i += 2) {
     GtkFileFilter* filter = gtk_file_filter_new();
-    gtk_file_filter_set_name(filter, ToUtf8(parts[i]).c_str());
+    gtk_file_filter_set_name(filter, Utf16ToUtf8(parts[i]).c_str());
     for (const Text& pattern : Split(parts[i + 1], u';')) {
       // "*.*" means every file; on Linux many have no dot at all.
-      gtk_file_filter_add_pattern(filter, pattern == u"*.*" ? "*" : CaselessGlob(ToUtf8(pattern)).c_str());
+      gtk_file_filter_add_pattern(filter, pattern == u"*.*" ? "*" : CaselessGlob(Utf16ToUtf8(pattern)).c_str());
     }
     gtk_file_chooser_add_filter(chooser, filter);  // the chooser takes the filter
     filters.push_back(filter);
   }
-  if (filter_index_ >= 1 && filter_index_ <= static_cast<int>(filters.size())) {
-    gtk_file_chooser_set_filter(chooser, filters[filter_index_ - 1]);
+  if (FilterIndex >= 1 && FilterIndex <= static_cast<int>(filters.size())) {
+    gtk_file_chooser_set_filter(chooser, filters[FilterIndex - 1]);
   }
   if (!file_name_.empty()) gtk_file_chooser_set_filename(chooser, ToFilename(file_name_).c_str());
 
   bool picked = false;
-  if (app_.RunModal(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
-    if (gchar* name = gtk_file_chooser_get_filename(chooser)) {
-      Text path = FromFilename(name);
+  if (App->RunModal(GTK_DIALOG(dialog.Get())) == GTK_RESPONSE_ACCEPT) {
+    if (const tkgtk::GCharsOwner name{gtk_file_chooser_get_filename(chooser)}) {
+      Text path = FromFilename(name.Get());
       // A name typed without an extension gets the default one, unless a
       // file of exactly that name exists.
       const Text base = ExtractFileName(path, kPosixPaths);
-      if (!default_ext_.empty() && ExtractFileExt(base).empty() && !base.empty() &&
-          !g_file_test(name, G_FILE_TEST_EXISTS)) {
+      if (!DefaultExt.empty() && ExtractFileExt(base).empty() && !base.empty() &&
+          !g_file_test(name.Get(), G_FILE_TEST_EXISTS)) {
         path += u'.';
-        path += default_ext_;
+        path += DefaultExt;
       }
-      g_free(name);
       file_name_ = path;
       picked = true;
     }
   }
-  gtk_widget_destroy(dialog);
   return picked;
 }
 
 bool FolderBrowser::BrowseForFolder(const Text& title, Text& folder) {
-  GtkWidget* dialog =
-      gtk_file_chooser_dialog_new(ToUtf8(title).c_str(), Owner(app_), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Cancel",
-                                  GTK_RESPONSE_CANCEL, "_Select", GTK_RESPONSE_ACCEPT, nullptr);
-  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  const tkgtk::WindowOwner dialog(
+      gtk_file_chooser_dialog_new(Utf16ToUtf8(title).c_str(), Owner(app_), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER,
+                                  "_Cancel", GTK_RESPONSE_CANCEL, "_Select", GTK_RESPONSE_ACCEPT, nullptr));
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog.Get());
   gtk_file_chooser_set_local_only(chooser, TRUE);
   gtk_file_chooser_set_create_folders(chooser, TRUE);
   // Open on the given folder. Without one the chooser would show its Recent
@@ -131,15 +122,13 @@ bool FolderBrowser::BrowseForFolder(const Text& title, Text& folder) {
   if (!placed) gtk_file_chooser_set_current_folder(chooser, g_get_home_dir());
 
   bool chosen = false;
-  if (app_.RunModal(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+  if (app_.RunModal(GTK_DIALOG(dialog.Get())) == GTK_RESPONSE_ACCEPT) {
     // Only a folder with a local path counts.
-    if (gchar* name = gtk_file_chooser_get_filename(chooser)) {
-      folder = FromFilename(name);
-      g_free(name);
+    if (const tkgtk::GCharsOwner name{gtk_file_chooser_get_filename(chooser)}) {
+      folder = FromFilename(name.Get());
       chosen = true;
     }
   }
-  gtk_widget_destroy(dialog);
   return chosen;
 }
 

@@ -14,23 +14,23 @@ using tk::Text;
 // A path as the file system gives it (the file-name encoding), as text.
 Text FromFilename(const char* name);
 
-// A file chooser for opening one file. `filter` is in the '|' form
+// A file chooser for opening one file. Filter is in the '|' form
 // ("Description|*.ext|All Files (*.*)|*.*"); its patterns match in any case,
-// and "*.*" matches every file, with or without a dot. `filterIndex` counts
+// and "*.*" matches every file, with or without a dot. FilterIndex counts
 // from 1. A picked name without an extension that does not exist as it stands
-// gets `defaultExt`. The last pick is offered again next time.
+// gets DefaultExt. The last pick is offered again next time.
 class OpenDialog : public tk::TOpenDialog {
  public:
-  OpenDialog(tkgtk::Application& app, Text filter, int filterIndex, Text defaultExt);
+  Text Filter;
+  int FilterIndex = 1;
+  Text DefaultExt;
+  tkgtk::Application* App = nullptr;  // owns the dialog; set before Execute
+
   bool Execute() override;
   Text FileName() const override { return file_name_; }
   void SetFileName(const Text& fileName) override { file_name_ = fileName; }
 
  private:
-  tkgtk::Application& app_;
-  Text filter_;
-  int filter_index_;
-  Text default_ext_;
   Text file_name_;
 };
 

@@ -1,26 +1,6 @@
-# The Windows program: raw Win32 controls (common controls 6), statically
-# linked. Included by window/CMakeLists.txt when building for Windows.
+# The Windows program: the window and its folder browser on the Win32
+# toolkit, statically linked. Included by window/CMakeLists.txt when building for Windows.
 enable_language(RC)
-
-add_library(flickwright_toolkit_win32 STATIC
-  ${PROJECT_SOURCE_DIR}/toolkit/win32/application_win32.cpp
-  ${PROJECT_SOURCE_DIR}/toolkit/win32/button_win32.cpp
-  ${PROJECT_SOURCE_DIR}/toolkit/win32/control_win32.cpp
-  ${PROJECT_SOURCE_DIR}/toolkit/win32/edit_win32.cpp
-  ${PROJECT_SOURCE_DIR}/toolkit/win32/group_box_win32.cpp
-  ${PROJECT_SOURCE_DIR}/toolkit/win32/image_win32.cpp
-  ${PROJECT_SOURCE_DIR}/toolkit/win32/label_win32.cpp
-  ${PROJECT_SOURCE_DIR}/toolkit/win32/open_dialog_win32.cpp
-  ${PROJECT_SOURCE_DIR}/toolkit/win32/progress_bar_win32.cpp
-  ${PROJECT_SOURCE_DIR}/toolkit/win32/radio_group_win32.cpp
-  ${PROJECT_SOURCE_DIR}/toolkit/win32/timer_win32.cpp
-)
-target_include_directories(flickwright_toolkit_win32 PUBLIC ${PROJECT_SOURCE_DIR})
-# Windows 7 API level: common controls 6 and the shell's folder dialog.
-target_compile_definitions(flickwright_toolkit_win32 PUBLIC
-  UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 _WIN32_IE=0x0800)
-target_link_libraries(flickwright_toolkit_win32 PUBLIC
-  comctl32 comdlg32 shell32 ole32 uuid windowscodecs msimg32 gdi32 user32)
 
 add_executable(Flickwright WIN32
   main_win32.cpp

@@ -4,24 +4,29 @@
 
 namespace headless {
 
-bool FileDialog::Execute() {
-  ++shown;
+namespace {
+
+// Takes the next scripted answer into `into`; false for a cancel or when the
+// script has run out.
+bool NextAnswer(std::deque<std::optional<Text>>& answers, Text& into) {
   if (answers.empty()) return false;
-  std::optional<Text> answer = answers.front();
+  const std::optional<Text> answer = answers.front();
   answers.pop_front();
   if (!answer) return false;
-  fileName = *answer;
+  into = *answer;
   return true;
+}
+
+}  // namespace
+
+bool FileDialog::Execute() {
+  ++shown;
+  return NextAnswer(answers, fileName);
 }
 
 bool FolderDialog::BrowseForFolder(const Text& title, Text& folder) {
   calls.push_back({title, folder});
-  if (answers.empty()) return false;
-  std::optional<Text> answer = answers.front();
-  answers.pop_front();
-  if (!answer) return false;
-  folder = *answer;
-  return true;
+  return NextAnswer(answers, folder);
 }
 
 void App::ProcessMessages() {
@@ -49,8 +54,9 @@ void Form::Close() {
 }
 
 TFormControls Window::Controls() {
-  return TFormControls{form,          SourceEdit,       OpenButton,  FormatRadioGroup, ConvertButton,
-                       CloseButton,   ProgressGroupBox, ProgressBar, Timer,            OpenDialog};
+  return TFormControls{form,          SourceEdit,  OpenButton,       FormatRadioGroup,
+                       ConvertButton, CloseButton, ProgressGroupBox, ProgressBar,
+                       Timer,         OpenDialog};
 }
 
 void Dispatch(App& app, const std::function<void()>& handler) {

@@ -16,35 +16,33 @@ namespace headless {
 
 using tk::Text;
 
-class Button : public tk::TButton {
+// Enabled and SetEnabled on a flag, for every control that has them.
+template <typename Base, bool kInitially = true>
+class Switchable : public Base {
  public:
   bool Enabled() const override { return enabled; }
   void SetEnabled(bool e) override { enabled = e; }
-  bool enabled = true;
+  bool enabled = kInitially;
 };
 
-class Edit : public tk::TEdit {
+class Button : public Switchable<tk::TButton> {};
+
+class Edit : public Switchable<tk::TEdit> {
  public:
-  bool Enabled() const override { return enabled; }
-  void SetEnabled(bool e) override { enabled = e; }
   Text GetText() const override { return text; }
   void SetText(const Text& t) override { text = t; }
   tk::TColor Color() const override { return color; }
   void SetColor(tk::TColor c) override { color = c; }
   void Repaint() override { ++repaints; }
-  bool enabled = true;
   Text text;
   tk::TColor color = tk::TColor::clWindow;
   int repaints = 0;
 };
 
-class RadioGroup : public tk::TRadioGroup {
+class RadioGroup : public Switchable<tk::TRadioGroup> {
  public:
-  bool Enabled() const override { return enabled; }
-  void SetEnabled(bool e) override { enabled = e; }
   int ItemIndex() const override { return index; }
   void SetItemIndex(int i) override { index = i; }
-  bool enabled = true;
   int index = 0;
 };
 
@@ -65,12 +63,7 @@ class Bar : public tk::TProgressBar {
   int min = 0, max = 100, position = 0;
 };
 
-class Ticker : public tk::TTimer {
- public:
-  bool Enabled() const override { return enabled; }
-  void SetEnabled(bool e) override { enabled = e; }
-  bool enabled = false;
-};
+class Ticker : public Switchable<tk::TTimer, false> {};
 
 // Answers Execute from a script: each entry is a picked file name, or nothing
 // for a cancelled dialog.

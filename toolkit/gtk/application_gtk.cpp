@@ -7,10 +7,6 @@
 
 namespace tkgtk {
 
-std::string ToUtf8(const Text& text) { return Utf16ToUtf8(text); }
-
-Text FromUtf8(const char* text) { return text ? Utf8ToUtf16(text) : Text(); }
-
 std::string MnemonicFromCaption(const Text& caption) {
   Text out;
   for (size_t i = 0; i < caption.size(); ++i) {
@@ -28,12 +24,8 @@ std::string MnemonicFromCaption(const Text& caption) {
       out += c;
     }
   }
-  return ToUtf8(out);
+  return Utf16ToUtf8(out);
 }
-
-WidgetRef::WidgetRef(GtkWidget* widget) : widget_(widget) { g_object_ref_sink(widget_); }
-
-WidgetRef::~WidgetRef() { g_object_unref(widget_); }
 
 Application::Application(Text title) : title_(std::move(title)) {}
 
@@ -60,16 +52,14 @@ void Application::ApplyCursor(GtkWidget* toplevel) const {
   GdkWindow* window = gtk_widget_get_window(toplevel);
   if (!window) return;
   const char* name = CursorName(cursor_);
-  GdkCursor* cursor = name ? gdk_cursor_new_from_name(gdk_window_get_display(window), name) : nullptr;
-  gdk_window_set_cursor(window, cursor);
-  if (cursor) g_object_unref(cursor);
+  const GObjectRef<GdkCursor> cursor(name ? gdk_cursor_new_from_name(gdk_window_get_display(window), name) : nullptr);
+  gdk_window_set_cursor(window, cursor.Get());
 }
 
 void Application::SetScreenCursor(tk::TCursor cursor) {
   cursor_ = cursor;
-  GList* toplevels = gtk_window_list_toplevels();
-  for (GList* l = toplevels; l; l = l->next) ApplyCursor(GTK_WIDGET(l->data));
-  g_list_free(toplevels);
+  const GListOwner toplevels(gtk_window_list_toplevels());
+  for (GList* l = toplevels.Get(); l; l = l->next) ApplyCursor(GTK_WIDGET(l->data));
   if (OnCursorChanged) OnCursorChanged(cursor_);
   // The change shows at once, not only once the handler has returned.
   gdk_display_flush(gdk_display_get_default());
@@ -90,10 +80,11 @@ void Application::EndModalDialogs() {
 void Application::ShowBox(const Text& text, const Text& caption, GtkMessageType type, const char* iconName) {
   GtkWindow* parent = main_window_ && gtk_widget_get_visible(GTK_WIDGET(main_window_)) ? main_window_ : nullptr;
   // The text goes in as an argument, never as a format: paths may hold '%'.
-  GtkWidget* dialog =
+  const WindowOwner box(
       gtk_message_dialog_new(parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                             type, GTK_BUTTONS_OK, "%s", ToUtf8(text).c_str());
-  gtk_window_set_title(GTK_WINDOW(dialog), ToUtf8(caption).c_str());
+                             type, GTK_BUTTONS_OK, "%s", Utf16ToUtf8(text).c_str()));
+  GtkWidget* dialog = box.Get();
+  gtk_window_set_title(GTK_WINDOW(dialog), Utf16ToUtf8(caption).c_str());
   gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
   if (iconName) {
     // GTK 3 message dialogs no longer show the type's icon by themselves;
@@ -107,12 +98,10 @@ void Application::ShowBox(const Text& text, const Text& caption, GtkMessageType 
       gtk_box_reorder_child(GTK_BOX(row), image, 0);
       gtk_widget_show(image);
     } else {
-      g_object_ref_sink(image);
-      g_object_unref(image);
+      SinkWidget(image);  // placed nowhere: freed here
     }
   }
   RunModal(GTK_DIALOG(dialog));
-  gtk_widget_destroy(dialog);
 }
 
 void Application::MessageBox(const Text& text, const Text& caption, tk::TMsgIcon icon) {
@@ -129,11 +118,11 @@ void Application::OpenUrl(const Text& url) {
   GError* error = nullptr;
   // The desktop's handler for web addresses opens it; a failure (no handler)
   // is not reported.
-  gtk_show_uri_on_window(main_window_, ToUtf8(url).c_str(), GDK_CURRENT_TIME, &error);
+  gtk_show_uri_on_window(main_window_, Utf16ToUtf8(url).c_str(), GDK_CURRENT_TIME, &error);
   g_clear_error(&error);
 }
 
-void Application::ShowException(const std::exception& error) { ShowException(FromUtf8(error.what())); }
+void Application::ShowException(const std::exception& error) { ShowException(Utf8ToUtf16(error.what())); }
 
 void Application::ShowException(const Text& message) { ShowBox(message, title_, GTK_MESSAGE_ERROR, "dialog-error"); }
 

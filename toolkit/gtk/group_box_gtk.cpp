@@ -5,17 +5,16 @@
 
 namespace tkgtk {
 
-GroupBox::GroupBox(const Text& caption) : frame_(gtk_frame_new(nullptr)), label_(gtk_label_new(nullptr)) {
+GroupBox::GroupBox() : frame_(SinkWidget(gtk_frame_new(nullptr))), label_(gtk_label_new(nullptr)) {
   gtk_label_set_ellipsize(GTK_LABEL(label_), PANGO_ELLIPSIZE_MIDDLE);
-  gtk_frame_set_label_widget(GTK_FRAME(frame_.get()), label_);
-  SetCaption(caption);
+  gtk_frame_set_label_widget(GTK_FRAME(frame_.Get()), label_);
 }
 
 Text GroupBox::Caption() const { return caption_; }
 
 void GroupBox::SetCaption(const Text& caption) {
   caption_ = caption;
-  gtk_label_set_text(GTK_LABEL(label_), ToUtf8(caption).c_str());
+  gtk_label_set_text(GTK_LABEL(label_), Utf16ToUtf8(caption).c_str());
 }
 
 }  // namespace tkgtk

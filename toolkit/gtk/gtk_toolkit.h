@@ -10,33 +10,20 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/gtk/gobject_owners_gtk.h"
 #include "toolkit/toolkit.h"
 
 namespace tkgtk {
 
 using tk::Text;
 
-// UTF-16 <-> UTF-8 at the edge to GTK.
-std::string ToUtf8(const Text& text);
-Text FromUtf8(const char* text);
-
 // A caption with '&' before its shortcut letter ("&Open", "&&" for a literal
 // '&') in GTK's mnemonic form ("_Open", "__" for a literal '_').
 std::string MnemonicFromCaption(const Text& caption);
 
-// Owns one reference to a widget, so that the C++ object may outlive the
-// widget's container without dangling.
-class WidgetRef {
- public:
-  explicit WidgetRef(GtkWidget* widget);
-  ~WidgetRef();
-  WidgetRef(const WidgetRef&) = delete;
-  WidgetRef& operator=(const WidgetRef&) = delete;
-  GtkWidget* get() const { return widget_; }
-
- private:
-  GtkWidget* widget_;
-};
+// A picture from the bytes of an image file of the given type ("png",
+// "ico"), or nothing.
+GObjectRef<GdkPixbuf> LoadPicture(const char* type, const unsigned char* bytes, unsigned long size);
 
 // The application object: pending events, the screen cursor, message boxes,
 // web addresses, and the error box for an error that escapes a handler.
@@ -90,13 +77,17 @@ class Application : public tk::TApplication {
 // escapes it is shown in the error box, and the program carries on.
 void Dispatch(Application& app, const std::function<void()>& handler);
 
+// The controls are made empty and given their content by Create (or their
+// setters), as the window builds them from its layout.
+
 class Button : public tk::TButton {
  public:
+  Button();
   // `caption` in the '&' form.
-  explicit Button(const Text& caption);
+  void Create(const Text& caption);
   bool Enabled() const override;
   void SetEnabled(bool enabled) override;
-  GtkWidget* Widget() const { return widget_.get(); }
+  GtkWidget* Widget() const { return widget_.Get(); }
 
   std::function<void()> OnClick;
   // Called after SetEnabled, with the new state.
@@ -116,39 +107,74 @@ class Edit : public tk::TEdit {
   tk::TColor Color() const override { return color_; }
   void SetColor(tk::TColor color) override;
   void Repaint() override;
-  GtkWidget* Widget() const { return widget_.get(); }
+  GtkWidget* Widget() const { return widget_.Get(); }
 
  private:
   WidgetRef widget_;
   tk::TColor color_ = tk::TColor::clWindow;
 };
 
+// A picture at its own size; an empty image when there is none.
+class Image {
+ public:
+  Image();
+  void Create(const unsigned char* png, unsigned long size);
+  bool HasPicture() const { return has_picture_; }
+  GtkWidget* Widget() const { return widget_.Get(); }
+
+ private:
+  WidgetRef widget_;
+  bool has_picture_ = false;
+};
+
+// An underlined text that reacts to clicks and shows a hand, which gives
+// way to the application-wide cursor; it sizes itself to its caption.
+class Label {
+ public:
+  Label();
+  void Create(const Text& caption, Application& app);
+  // Shows the hand, or the application-wide cursor while that is not the
+  // default.
+  void ShowCursor(tk::TCursor screenCursor);
+  GtkWidget* Widget() const { return box_.Get(); }
+
+  std::function<void()> OnClick;
+
+ private:
+  WidgetRef box_;
+  GtkWidget* label_;
+  Application* app_ = nullptr;
+};
+
 // A framed group of radio buttons laid out in columns, filled column by
 // column.
 class RadioGroup : public tk::TRadioGroup {
  public:
-  RadioGroup(const Text& caption, const std::vector<Text>& items, int columns);
+  RadioGroup();
+  // Once: the caption and the items; none is selected.
+  void Create(const Text& caption, const std::vector<Text>& items, int columns);
   bool Enabled() const override;
   void SetEnabled(bool enabled) override;
   int ItemIndex() const override;
   void SetItemIndex(int index) override;
-  GtkWidget* Widget() const { return frame_.get(); }
+  GtkWidget* Widget() const { return frame_.Get(); }
   GtkWidget* Grid() const { return grid_; }
 
  private:
   WidgetRef frame_;
   GtkWidget* grid_;
   std::vector<GtkWidget*> buttons_;
+  WidgetRef none_;  // the hidden button, in no container
 };
 
 // A frame with a caption. The window places the group's controls over it at
 // positions measured from the frame's outer corner, as the layout gives them.
 class GroupBox : public tk::TGroupBox {
  public:
-  explicit GroupBox(const Text& caption);
+  GroupBox();
   Text Caption() const override;
   void SetCaption(const Text& caption) override;
-  GtkWidget* Widget() const { return frame_.get(); }
+  GtkWidget* Widget() const { return frame_.Get(); }
 
  private:
   WidgetRef frame_;
@@ -158,34 +184,38 @@ class GroupBox : public tk::TGroupBox {
 
 class ProgressBar : public tk::TProgressBar {
  public:
-  ProgressBar(int min, int max);
+  ProgressBar();
+  // The range; the position goes to its start.
+  void Create(int min, int max);
   int Min() const override { return min_; }
   int Max() const override { return max_; }
   int Position() const override { return position_; }
   void SetPosition(int position) override;
-  GtkWidget* Widget() const { return widget_.get(); }
+  GtkWidget* Widget() const { return widget_.Get(); }
 
  private:
   WidgetRef widget_;
-  int min_, max_;
-  int position_;
+  int min_ = 0, max_ = 100;
+  int position_ = 0;
 };
 
 // A timer on the GLib main loop; its ticks arrive as events of the same loop.
 class Timer : public tk::TTimer {
  public:
-  explicit Timer(unsigned intervalMs);
+  Timer() = default;
   ~Timer() override;
   Timer(const Timer&) = delete;
   Timer& operator=(const Timer&) = delete;
   bool Enabled() const override { return source_ != 0; }
   void SetEnabled(bool enabled) override;
+  // Takes effect the next time the timer is enabled.
+  void SetInterval(unsigned intervalMs) { interval_ = intervalMs; }
 
   std::function<void()> OnTimer;
 
  private:
   static gboolean Tick(gpointer self);
-  unsigned interval_;
+  unsigned interval_ = 100;
   guint source_ = 0;
 };
 

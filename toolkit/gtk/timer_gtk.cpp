@@ -5,8 +5,6 @@
 
 namespace tkgtk {
 
-Timer::Timer(unsigned intervalMs) : interval_(intervalMs) {}
-
 Timer::~Timer() { SetEnabled(false); }
 
 void Timer::SetEnabled(bool enabled) {

@@ -54,7 +54,7 @@ bool Application::Dispatch(const std::function<void()>& handler) {
     handler();
     return true;
   } catch (const std::exception& e) {
-    ShowException(Utf8ToWide(e.what()));
+    ShowException(WidenBytes(e.what()));
   } catch (...) {
     ShowException(L"Unknown error.");
   }

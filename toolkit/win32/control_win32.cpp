@@ -1,4 +1,4 @@
-// What all controls share: text conversion, child creation, and the binding
+// What all controls share: a window's text, child creation, and the binding
 // of a control window to its object.
 
 #include "toolkit/win32/toolkit_win32.h"
@@ -11,24 +11,6 @@ constexpr wchar_t kControlProp[] = L"Flickwright.Control";
 // Where a container keeps the window procedure it replaced.
 constexpr wchar_t kOldProcProp[] = L"Flickwright.OldProc";
 }  // namespace
-
-std::wstring ToWide(const tk::Text& text) {
-  static_assert(sizeof(wchar_t) == sizeof(char16_t), "wchar_t is UTF-16 on Windows");
-  return std::wstring(reinterpret_cast<const wchar_t*>(text.data()), text.size());
-}
-
-tk::Text FromWide(const std::wstring& text) {
-  return tk::Text(reinterpret_cast<const char16_t*>(text.data()), text.size());
-}
-
-std::wstring Utf8ToWide(const char* text) {
-  const int n = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-  if (n <= 1) return std::wstring();
-  std::wstring result(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text, -1, result.data(), n);
-  result.resize(static_cast<size_t>(n) - 1);
-  return result;
-}
 
 std::wstring WindowText(HWND hwnd) {
   const int length = GetWindowTextLengthW(hwnd);

@@ -9,47 +9,30 @@ namespace {
 
 constexpr wchar_t kImageClass[] = L"FlickwrightImage";
 
-template <typename T>
-class ComPtr {
- public:
-  ComPtr() = default;
-  ComPtr(const ComPtr&) = delete;
-  ComPtr& operator=(const ComPtr&) = delete;
-  ~ComPtr() {
-    if (p_) p_->Release();
-  }
-  T** operator&() { return &p_; }
-  T* operator->() const { return p_; }
-  T* get() const { return p_; }
-  explicit operator bool() const { return p_ != nullptr; }
-
- private:
-  T* p_ = nullptr;
-};
-
 // Decodes a PNG held in memory into a top-down 32-bit DIB with premultiplied
 // alpha, the form AlphaBlend draws.
-HBITMAP DecodePng(const void* data, DWORD size, int& width, int& height) {
+BitmapOwner DecodePng(const void* data, DWORD size, int& width, int& height) {
   ComPtr<IWICImagingFactory> factory;
   if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                              reinterpret_cast<void**>(&factory)))) {
-    return nullptr;
+                              reinterpret_cast<void**>(factory.Put())))) {
+    return {};
   }
   ComPtr<IWICStream> stream;
-  if (FAILED(factory->CreateStream(&stream)) ||
-      FAILED(stream->InitializeFromMemory(static_cast<BYTE*>(const_cast<void*>(data)), size))) {
-    return nullptr;
+  if (FAILED(factory.Get()->CreateStream(stream.Put())) ||
+      FAILED(stream.Get()->InitializeFromMemory(static_cast<BYTE*>(const_cast<void*>(data)), size))) {
+    return {};
   }
   ComPtr<IWICBitmapDecoder> decoder;
-  if (FAILED(factory->CreateDecoderFromStream(stream.get(), nullptr, WICDecodeMetadataCacheOnLoad, &decoder))) {
-    return nullptr;
+  if (FAILED(
+          factory.Get()->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnLoad, decoder.Put()))) {
+    return {};
   }
   ComPtr<IWICBitmapFrameDecode> frame;
-  if (FAILED(decoder->GetFrame(0, &frame))) return nullptr;
+  if (FAILED(decoder.Get()->GetFrame(0, frame.Put()))) return {};
   ComPtr<IWICBitmapSource> converted;
-  if (FAILED(WICConvertBitmapSource(GUID_WICPixelFormat32bppPBGRA, frame.get(), &converted))) return nullptr;
+  if (FAILED(WICConvertBitmapSource(GUID_WICPixelFormat32bppPBGRA, frame.Get(), converted.Put()))) return {};
   UINT w = 0, h = 0;
-  if (FAILED(converted->GetSize(&w, &h)) || w == 0 || h == 0 || w > 16384 || h > 16384) return nullptr;
+  if (FAILED(converted.Get()->GetSize(&w, &h)) || w == 0 || h == 0 || w > 16384 || h > 16384) return {};
 
   BITMAPINFO bi{};
   bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
@@ -59,12 +42,11 @@ HBITMAP DecodePng(const void* data, DWORD size, int& width, int& height) {
   bi.bmiHeader.biBitCount = 32;
   bi.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!bitmap) return nullptr;
+  BitmapOwner bitmap(CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!bitmap) return {};
   const UINT stride = w * 4;
-  if (FAILED(converted->CopyPixels(nullptr, stride, stride * h, static_cast<BYTE*>(bits)))) {
-    DeleteObject(bitmap);
-    return nullptr;
+  if (FAILED(converted.Get()->CopyPixels(nullptr, stride, stride * h, static_cast<BYTE*>(bits)))) {
+    return {};
   }
   width = static_cast<int>(w);
   height = static_cast<int>(h);
@@ -85,10 +67,6 @@ void RegisterImageClass(HINSTANCE module, WNDPROC proc) {
 
 }  // namespace
 
-Image::~Image() {
-  if (bitmap_) DeleteObject(bitmap_);
-}
-
 bool Image::Create(HWND parent, int left, int top, HINSTANCE module, const wchar_t* resourceName,
                    const wchar_t* resourceType, int id) {
   if (HRSRC res = FindResourceW(module, resourceName, resourceType)) {
@@ -98,7 +76,7 @@ bool Image::Create(HWND parent, int left, int top, HINSTANCE module, const wchar
   }
   RegisterImageClass(module, WndProc);
   Bind(CreateChild(kImageClass, L"", 0, 0, parent, Bounds{left, top, width_, height_}, id, nullptr));
-  return bitmap_ != nullptr;
+  return bitmap_.Valid();
 }
 
 LRESULT CALLBACK Image::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -131,12 +109,11 @@ void Image::Paint(HDC dc) {
       SendMessageW(parent, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd_)));
   FillRect(dc, &rc, brush ? brush : GetSysColorBrush(COLOR_BTNFACE));
   if (!bitmap_) return;
-  HDC mem = CreateCompatibleDC(dc);
-  HGDIOBJ old = SelectObject(mem, bitmap_);
+  const MemoryDc mem(CreateCompatibleDC(dc));
+  if (!mem) return;
+  const Selection picture = Select(mem.Get(), bitmap_.Get());
   BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  AlphaBlend(dc, 0, 0, width_, height_, mem, 0, 0, width_, height_, blend);
-  SelectObject(mem, old);
-  DeleteDC(mem);
+  AlphaBlend(dc, 0, 0, width_, height_, mem.Get(), 0, 0, width_, height_, blend);
 }
 
 }  // namespace tkw

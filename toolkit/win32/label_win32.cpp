@@ -5,12 +5,13 @@ namespace tkw {
 
 void Label::Create(HWND parent, int left, int top, const std::wstring& caption, int id, HFONT font, HCURSOR cursor) {
   cursor_ = cursor;
-  HDC dc = GetDC(parent);
-  HGDIOBJ old = SelectObject(dc, font);
   RECT r{0, 0, 0, 0};
-  DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
-  SelectObject(dc, old);
-  ReleaseDC(parent, dc);
+  {
+    const WindowDc dc = GetWindowDc(parent);
+    const Selection selected = Select(dc.Get().object, font);
+    DrawTextW(dc.Get().object, caption.c_str(), static_cast<int>(caption.size()), &r,
+              DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  }
   Bind(CreateChild(L"STATIC", caption, SS_LEFTNOWORDWRAP | SS_NOTIFY | SS_NOPREFIX, 0, parent,
                    Bounds{left, top, r.right - r.left, r.bottom - r.top}, id, font));
 }

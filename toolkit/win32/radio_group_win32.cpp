@@ -6,12 +6,10 @@ namespace tkw {
 
 namespace {
 int TextHeightOf(HFONT font) {
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, font);
+  const WindowDc dc = GetWindowDc(nullptr);
+  const Selection selected = Select(dc.Get().object, font);
   SIZE size{0, 0};
-  GetTextExtentPoint32W(dc, L"0", 1, &size);
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
+  GetTextExtentPoint32W(dc.Get().object, L"0", 1, &size);
   return size.cy;
 }
 }  // namespace

@@ -23,14 +23,12 @@
 #include <functional>
 #include <string>
 
+#include "base/wide_win32.h"
 #include "toolkit/toolkit.h"
+#include "toolkit/win32/gdi_owners_win32.h"
 
 namespace tkw {
 
-// wchar_t is UTF-16 on Windows: texts cross the edge unchanged.
-std::wstring ToWide(const tk::Text& text);
-tk::Text FromWide(const std::wstring& text);
-std::wstring Utf8ToWide(const char* text);
 // The whole text of a window.
 std::wstring WindowText(HWND hwnd);
 
@@ -202,7 +200,6 @@ class Label : public Control {
 // the parent's background; the control takes the picture's size.
 class Image : public Control {
  public:
-  ~Image() override;
   // False when the picture cannot be loaded (the control is then empty).
   bool Create(HWND parent, int left, int top, HINSTANCE module, const wchar_t* resourceName,
               const wchar_t* resourceType, int id);
@@ -212,7 +209,7 @@ class Image : public Control {
  private:
   static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   void Paint(HDC dc);
-  HBITMAP bitmap_ = nullptr;  // 32-bit premultiplied BGRA
+  BitmapOwner bitmap_;  // 32-bit premultiplied BGRA
   int width_ = 0, height_ = 0;
 };
 

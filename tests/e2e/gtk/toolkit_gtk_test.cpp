@@ -188,7 +188,8 @@ TEST(GtkToolkit, ProcessMessagesRunsWhatIsWaiting) {
 }
 
 TEST(GtkToolkit, TimerTicksOnTheLoopUntilDisabled) {
-  tkgtk::Timer timer(100);
+  tkgtk::Timer timer;
+  timer.SetInterval(100);
   EXPECT_FALSE(timer.Enabled());
   int ticks = 0;
   timer.OnTimer = [&] {
@@ -243,7 +244,8 @@ TEST(GtkToolkit, ScreenCursorCoversEveryWindow) {
 TEST(GtkToolkit, RadioGroupFillsColumnByColumn) {
   const std::vector<std::u16string> items{u"MPEG4",      u"DivX",      u"DVD (NTSC)", u"DVD (PAL)",
                                           u"VCD (NTSC)", u"VCD (PAL)", u"Xvid",       u"Song PSP"};
-  tkgtk::RadioGroup group(u"AVI Video Format", items, 4);
+  tkgtk::RadioGroup group;
+  group.Create(u"AVI Video Format", items, 4);
   GList* children = gtk_container_get_children(GTK_CONTAINER(group.Grid()));
   int seen = 0;
   for (GList* l = children; l; l = l->next) {
@@ -252,7 +254,7 @@ TEST(GtkToolkit, RadioGroupFillsColumnByColumn) {
     gtk_container_child_get(GTK_CONTAINER(group.Grid()), GTK_WIDGET(l->data), "left-attach", &column, "top-attach",
                             &row, nullptr);
     for (size_t i = 0; i < items.size(); ++i) {
-      if (tkgtk::FromUtf8(label.c_str()) == items[i]) {
+      if (Utf8ToUtf16(label.c_str()) == items[i]) {
         EXPECT_EQ(column, static_cast<int>(i) / 2) << label;
         EXPECT_EQ(row, static_cast<int>(i) % 2) << label;
         ++seen;
@@ -273,8 +275,28 @@ TEST(GtkToolkit, RadioGroupFillsColumnByColumn) {
   EXPECT_FALSE(group.Enabled());
 }
 
+TEST(GtkToolkit, RadioGroupLeavesNoButtonBehind) {
+  // Every button of the group, the hidden "nothing selected" one too, goes
+  // away with the group.
+  std::vector<GtkWidget*> buttons;
+  {
+    tkgtk::RadioGroup group;
+    group.Create(u"AVI Video Format", {u"MPEG4", u"DivX"}, 4);
+    GList* children = gtk_container_get_children(GTK_CONTAINER(group.Grid()));
+    ASSERT_NE(children, nullptr);
+    for (GSList* l = gtk_radio_button_get_group(GTK_RADIO_BUTTON(children->data)); l; l = l->next) {
+      buttons.push_back(GTK_WIDGET(l->data));
+    }
+    g_list_free(children);
+    ASSERT_EQ(buttons.size(), 3u);
+    for (GtkWidget*& b : buttons) g_object_add_weak_pointer(G_OBJECT(b), reinterpret_cast<gpointer*>(&b));
+  }
+  for (GtkWidget* b : buttons) EXPECT_EQ(b, nullptr);
+}
+
 TEST(GtkToolkit, ProgressBarKeepsItsRange) {
-  tkgtk::ProgressBar bar(0, 100);
+  tkgtk::ProgressBar bar;
+  bar.Create(0, 100);
   GtkProgressBar* widget = GTK_PROGRESS_BAR(bar.Widget());
   const struct {
     int set, position;
@@ -303,7 +325,8 @@ TEST(GtkToolkit, EditColourAndText) {
 }
 
 TEST(GtkToolkit, LongGroupCaptionDoesNotWidenTheWindow) {
-  tkgtk::GroupBox group(u"Convert");
+  tkgtk::GroupBox group;
+  group.SetCaption(u"Convert");
   EXPECT_EQ(group.Caption(), u"Convert");
   group.SetCaption(u"Convert to \"" + std::u16string(300, u'x') + u".mp4\" ...");
   EXPECT_EQ(group.Caption(), u"Convert to \"" + std::u16string(300, u'x') + u".mp4\" ...");
@@ -313,7 +336,8 @@ TEST(GtkToolkit, LongGroupCaptionDoesNotWidenTheWindow) {
 }
 
 TEST(GtkToolkit, ButtonStateAndClick) {
-  tkgtk::Button button(u"&Convert");
+  tkgtk::Button button;
+  button.Create(u"&Convert");
   int clicks = 0;
   std::vector<bool> states;
   button.OnClick = [&] { ++clicks; };

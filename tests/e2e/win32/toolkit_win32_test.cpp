@@ -209,11 +209,12 @@ TEST_F(ToolkitTest, ControlsAnswerWhatTheJobAsks) {
   edit.SetEnabled(false);
   EXPECT_FALSE(edit.Enabled());
   EXPECT_EQ(edit.Color(), tk::TColor::clBtnFace);
-  HDC dc = GetDC(edit.Handle());
-  EXPECT_EQ(edit.CtlColor(dc), GetSysColorBrush(COLOR_BTNFACE));
-  edit.SetColor(tk::TColor::clWindow);
-  EXPECT_EQ(edit.CtlColor(dc), GetSysColorBrush(COLOR_WINDOW));
-  ReleaseDC(edit.Handle(), dc);
+  {
+    const tkw::WindowDc dc = tkw::GetWindowDc(edit.Handle());
+    EXPECT_EQ(edit.CtlColor(dc.Get().object), GetSysColorBrush(COLOR_BTNFACE));
+    edit.SetColor(tk::TColor::clWindow);
+    EXPECT_EQ(edit.CtlColor(dc.Get().object), GetSysColorBrush(COLOR_WINDOW));
+  }
 
   tkw::RadioGroup radio;
   const std::wstring items[] = {L"A", L"B", L"C", L"D", L"E"};

@@ -1,0 +1,20 @@
+// What both windows give the form besides its controls: the program's own
+// file system and transcoder launcher, and the settings of this build.
+#pragma once
+
+#include <memory>
+
+#include "job/flickwright_form.h"
+
+struct TNativeServices {
+  std::unique_ptr<tk::TFileSystem> Files = tk::MakeNativeFileSystem();
+  std::unique_ptr<TTranscoderLauncher> Launcher = MakeNativeLauncher();
+
+  TFormServices With(tk::TApplication& application, tk::TFolderBrowser& folderBrowser) {
+    return TFormServices{application, *Files, folderBrowser, *Launcher};
+  }
+};
+
+// The running program's path, the web address and the tool identity of the
+// build, the platform's folder rules and the invariant number format.
+TFormSettings NativeFormSettings(const PathRules& paths);
