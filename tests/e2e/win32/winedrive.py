@@ -441,8 +441,11 @@ class Session:
                         lambda: (lambda c: c if all(c[i]["enabled"] for i in SWITCHED) else None)(self.controls()))
 
     def wait_busy(self):
+        # The busy switch turns the controls off one after the other, and the
+        # inspector reads them from another process: wait for the last one.
         return wait_for("the window to be busy",
-                        lambda: (lambda c: c if not c[CONVERT]["enabled"] else None)(self.controls()))
+                        lambda: (lambda c: c if not any(c[cid]["enabled"] for cid in SWITCHED) else None)(
+                            self.controls()))
 
     def pick_source(self, path, use_mnemonic=False, again=False):
         """Picks the source in the real open dialog by typing its name: on
