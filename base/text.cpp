@@ -29,9 +29,7 @@ size_t NameStart(TextView path, const PathRules& rules) {
 
 Text ExtractFileName(TextView path, const PathRules& rules) { return Text(path.substr(NameStart(path, rules))); }
 
-Text ExtractFilePath(TextView path, const PathRules& rules) {
-  return Text(path.substr(0, NameStart(path, rules)));
-}
+Text ExtractFilePath(TextView path, const PathRules& rules) { return Text(path.substr(0, NameStart(path, rules))); }
 
 Text ExtractFileExt(TextView name) {
   const size_t dot = name.rfind(u'.');

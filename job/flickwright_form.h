@@ -8,13 +8,13 @@
 #include <cstdint>
 #include <memory>
 
-#include "job/parsing.h"
 #include "base/text.h"
 #include "job/formats.h"
-#include "transcoder/files.h"
-#include "toolkit/toolkit.h"
-#include "transcoder/process.h"
+#include "job/parsing.h"
 #include "job/tool_identity.h"
+#include "toolkit/toolkit.h"
+#include "transcoder/files.h"
+#include "transcoder/process.h"
 
 // Phase of the job, held in FPhase.
 enum TJobPhase : int32_t { jpIdle = 0, jpProbe = 1, jpConvert = 2 };

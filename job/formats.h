@@ -17,8 +17,7 @@ struct TOutputFormat {
 
 inline constexpr std::array<TOutputFormat, 8> kOutputFormats{{
     {u"MPEG4", u".mp4", " -y -vcodec mpeg4 -b ", "k  -acodec libfaac -ab 128000 -ar 48000 -ac 2 "},
-    {u"DivX", u".divx", " -y -vtag DIVX -f avi -vcodec mpeg4 -b ",
-     "k  -acodec libmp3lame -ab 128000 -ar 48000 -ac 2 "},
+    {u"DivX", u".divx", " -y -vtag DIVX -f avi -vcodec mpeg4 -b ", "k  -acodec libmp3lame -ab 128000 -ar 48000 -ac 2 "},
     {u"DVD (NTSC)", u".dvd(ntsc).vob", " -y -target ntsc-dvd ", nullptr},
     {u"DVD (PAL)", u".dvd(pal).vob", " -y -target pal-dvd ", nullptr},
     {u"VCD (NTSC)", u".vcd(ntsc).vob", " -y -target ntsc-vcd ", nullptr},

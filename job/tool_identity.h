@@ -17,5 +17,4 @@ struct ToolIdentity {
 
 // True only when the file can be opened read-only, holds the whole block and
 // carries the four expected bytes. Never raises; every failure gives False.
-bool ToolIdentityMatches(tk::TFileSystem& files, const std::u16string& fileName,
-                         const ToolIdentity& identity);
+bool ToolIdentityMatches(tk::TFileSystem& files, const std::u16string& fileName, const ToolIdentity& identity);

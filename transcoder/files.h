@@ -32,8 +32,7 @@ class TFileSystem {
   virtual void DeleteFile(const std::u16string& path) = 0;
   // Opens the file read-only and reads exactly `size` bytes at `offset`.
   // Nothing when it cannot be opened or positioned, or holds fewer bytes.
-  virtual std::optional<std::vector<uint8_t>> ReadBlock(const std::u16string& path, uint64_t offset,
-                                                        uint32_t size) = 0;
+  virtual std::optional<std::vector<uint8_t>> ReadBlock(const std::u16string& path, uint64_t offset, uint32_t size) = 0;
 };
 
 // The real file system of the platform.

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "base/text.h"
-#include "transcoder/files.h"
 #include "base/unique_fd_posix.h"
+#include "transcoder/files.h"
 
 namespace tk {
 namespace {

@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "base/text.h"
 #include "fuzz/fuzz_input.h"
 #include "job/parsing.h"
-#include "base/text.h"
 
 namespace {
 

@@ -12,7 +12,6 @@ class Naming : public JobTest {
   }
 };
 
-
 }  // namespace
 
 TEST_F(Naming, SuffixReplacesOnlyTheTrailingExtension) {

@@ -2,11 +2,11 @@
 // build settings give by default is the one the front's executable carries.
 #include <gtest/gtest.h>
 
+#include "base/text.h"
 #include "build_settings.h"
 #include "front_paths.h"
-#include "base/text.h"
-#include "transcoder/files.h"
 #include "job/tool_identity.h"
+#include "transcoder/files.h"
 
 namespace {
 
