@@ -1,4 +1,4 @@
-# The Linux program: the window and its pickers on the GTK toolkit.
+# The Linux program: the window and its folder browser on the GTK toolkit.
 
 # The artwork is compiled into the program, so that its folder holds only the
 # program and its transcoder: the logo picture and the icon (whose largest
@@ -27,7 +27,7 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_
 add_executable(flickwright
   main_gtk.cpp
   main_window_gtk.cpp
-  pickers_gtk.cpp
+  folder_browser_gtk.cpp
   ${FW_ARTWORK_SOURCES}
 )
 target_link_libraries(flickwright PRIVATE flickwright_gtk flickwright_layout flickwright_platform flickwright_core)

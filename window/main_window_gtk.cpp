@@ -229,7 +229,7 @@ void MainWindow::Show() {
 }
 
 void MainWindow::OpenSourceFile(const char* path) {
-  const Text fileName = FromFilename(path);
+  const Text fileName = tkgtk::FromFilename(path);
   Handle([this, &fileName] { form_->OpenSourceFile(fileName); });
 }
 

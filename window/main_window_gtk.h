@@ -10,14 +10,14 @@
 
 #include "job/flickwright_form.h"
 #include "toolkit/gtk/gtk_toolkit.h"
+#include "window/folder_browser_gtk.h"
 #include "window/form_components.h"
 #include "window/form_services.h"
-#include "window/pickers_gtk.h"
 
 namespace fwgtk {
 
 using GtkComponents = TFormComponents<tkgtk::Image, tkgtk::Label, tkgtk::GroupBox, tkgtk::Edit, tkgtk::Button,
-                                      tkgtk::RadioGroup, tkgtk::ProgressBar, tkgtk::Timer, fwgtk::OpenDialog>;
+                                      tkgtk::RadioGroup, tkgtk::ProgressBar, tkgtk::Timer, tkgtk::OpenDialog>;
 
 class MainWindow : public GtkComponents {
  public:

@@ -51,8 +51,7 @@ fw_gtk_e2e_tests(e2e_gtk_hostile_ e2e_gtk_hostile.py killed unwritable vanishing
 fw_gtk_e2e_tests(e2e_gtk_ e2e_gtk_open.py open_with drop ARGS --program $<TARGET_FILE:flickwright>)
 
 # The toolkit's controls on a real display.
-add_executable(toolkit_gtk_tests ${CMAKE_CURRENT_SOURCE_DIR}/gtk/toolkit_gtk_test.cpp
-                                 ${PROJECT_SOURCE_DIR}/window/pickers_gtk.cpp)
+add_executable(toolkit_gtk_tests ${CMAKE_CURRENT_SOURCE_DIR}/gtk/toolkit_gtk_test.cpp)
 target_link_libraries(toolkit_gtk_tests PRIVATE flickwright_gtk flickwright_core GTest::gtest GTest::gtest_main)
 target_include_directories(toolkit_gtk_tests PRIVATE ${PROJECT_SOURCE_DIR})
 add_test(NAME toolkit_gtk_tests

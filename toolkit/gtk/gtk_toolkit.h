@@ -230,4 +230,36 @@ class Form : public tk::TForm {
   GtkWindow* window_;
 };
 
+// A path as the file system gives it (the file-name encoding), as text, and
+// back as GTK's file functions take it.
+Text FromFilename(const char* name);
+std::string ToFilename(const Text& path);
+
+// A glob that matches `pattern` in any letter case ("*.mov" -> "*.[mM][oO][vV]").
+std::string CaselessGlob(const std::string& pattern);
+
+// The window a file chooser of the program is shown over: the main window
+// while it is on screen, else none.
+GtkWindow* DialogParent(Application& app);
+
+// A file chooser for opening one file. Filter is in the '|' form
+// ("Description|*.ext|All Files (*.*)|*.*"); its patterns match in any case,
+// and "*.*" matches every file, with or without a dot. FilterIndex counts
+// from 1. A picked name without an extension that does not exist as it stands
+// gets DefaultExt. The last pick is offered again next time.
+class OpenDialog : public tk::TOpenDialog {
+ public:
+  Text Filter;
+  int FilterIndex = 1;
+  Text DefaultExt;
+  Application* App = nullptr;  // owns the dialog; set before Execute
+
+  bool Execute() override;
+  Text FileName() const override { return file_name_; }
+  void SetFileName(const Text& fileName) override { file_name_ = fileName; }
+
+ private:
+  Text file_name_;
+};
+
 }  // namespace tkgtk

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "toolkit/gtk/gtk_toolkit.h"
-#include "window/pickers_gtk.h"
 
 namespace {
 
@@ -104,7 +103,7 @@ TEST(GtkToolkit, MnemonicsFromAmpersandCaptions) {
 TEST(GtkToolkit, MovFilterMatchesAnyCase) {
   GtkFileFilter* filter = gtk_file_filter_new();
   g_object_ref_sink(filter);
-  gtk_file_filter_add_pattern(filter, fwgtk::CaselessGlob("*.mov").c_str());
+  gtk_file_filter_add_pattern(filter, tkgtk::CaselessGlob("*.mov").c_str());
   const struct {
     const char* name;
     bool shown;

@@ -1,14 +1,13 @@
-// The source file's open dialog and the output folder browser on GTK file
-// choosers, and the file-name encoding at their edge.
-#include "window/pickers_gtk.h"
-
+// The source file's open dialog on a GTK file chooser, and the file-name
+// encoding at the edge of the file choosers.
 #include <cctype>
 #include <string>
 #include <vector>
 
 #include "base/text.h"
+#include "toolkit/gtk/gtk_toolkit.h"
 
-namespace fwgtk {
+namespace tkgtk {
 
 namespace {
 
@@ -25,22 +24,21 @@ std::vector<Text> Split(const Text& text, char16_t at) {
   return parts;
 }
 
-// A path as GTK's file functions take it, and back.
+}  // namespace
+
 std::string ToFilename(const Text& path) {
   const std::string utf8 = Utf16ToUtf8(path);
-  const tkgtk::GCharsOwner name(g_filename_from_utf8(utf8.c_str(), -1, nullptr, nullptr, nullptr));
+  const GCharsOwner name(g_filename_from_utf8(utf8.c_str(), -1, nullptr, nullptr, nullptr));
   return name ? std::string(name.Get()) : utf8;
 }
 
-GtkWindow* Owner(tkgtk::Application& app) {
+GtkWindow* DialogParent(Application& app) {
   GtkWindow* main = app.MainWindow();
   return main && gtk_widget_get_visible(GTK_WIDGET(main)) ? main : nullptr;
 }
 
-}  // namespace
-
 Text FromFilename(const char* name) {
-  const tkgtk::GCharsOwner utf8(g_filename_to_utf8(name, -1, nullptr, nullptr, nullptr));
+  const GCharsOwner utf8(g_filename_to_utf8(name, -1, nullptr, nullptr, nullptr));
   return Utf8ToUtf16(utf8 ? utf8.Get() : name);
 }
 
@@ -61,9 +59,9 @@ std::string CaselessGlob(const std::string& pattern) {
 }
 
 bool OpenDialog::Execute() {
-  const tkgtk::WindowOwner dialog(gtk_file_chooser_dialog_new("Open", Owner(*App), GTK_FILE_CHOOSER_ACTION_OPEN,
-                                                              "_Cancel", GTK_RESPONSE_CANCEL, "_Open",
-                                                              GTK_RESPONSE_ACCEPT, nullptr));
+  const WindowOwner dialog(gtk_file_chooser_dialog_new("Open", DialogParent(*App), GTK_FILE_CHOOSER_ACTION_OPEN,
+                                                       "_Cancel", GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT,
+                                                       nullptr));
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog.Get());
   gtk_file_chooser_set_local_only(chooser, TRUE);
 
@@ -86,7 +84,7 @@ bool OpenDialog::Execute() {
 
   bool picked = false;
   if (App->RunModal(GTK_DIALOG(dialog.Get())) == GTK_RESPONSE_ACCEPT) {
-    if (const tkgtk::GCharsOwner name{gtk_file_chooser_get_filename(chooser)}) {
+    if (const GCharsOwner name{gtk_file_chooser_get_filename(chooser)}) {
       Text path = FromFilename(name.Get());
       // A name typed without an extension gets the default one, unless a
       // file of exactly that name exists.
@@ -103,33 +101,4 @@ bool OpenDialog::Execute() {
   return picked;
 }
 
-bool FolderBrowser::BrowseForFolder(const Text& title, Text& folder) {
-  const tkgtk::WindowOwner dialog(
-      gtk_file_chooser_dialog_new(Utf16ToUtf8(title).c_str(), Owner(app_), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER,
-                                  "_Cancel", GTK_RESPONSE_CANCEL, "_Select", GTK_RESPONSE_ACCEPT, nullptr));
-  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog.Get());
-  gtk_file_chooser_set_local_only(chooser, TRUE);
-  gtk_file_chooser_set_create_folders(chooser, TRUE);
-  // Open on the given folder. Without one the chooser would show its Recent
-  // view, where nothing can be selected until a place is picked: start in
-  // the home folder instead.
-  bool placed = false;
-  if (!folder.empty()) {
-    const std::string path = ToFilename(folder);
-    placed =
-        g_file_test(path.c_str(), G_FILE_TEST_IS_DIR) && gtk_file_chooser_set_current_folder(chooser, path.c_str());
-  }
-  if (!placed) gtk_file_chooser_set_current_folder(chooser, g_get_home_dir());
-
-  bool chosen = false;
-  if (app_.RunModal(GTK_DIALOG(dialog.Get())) == GTK_RESPONSE_ACCEPT) {
-    // Only a folder with a local path counts.
-    if (const tkgtk::GCharsOwner name{gtk_file_chooser_get_filename(chooser)}) {
-      folder = FromFilename(name.Get());
-      chosen = true;
-    }
-  }
-  return chosen;
-}
-
-}  // namespace fwgtk
+}  // namespace tkgtk

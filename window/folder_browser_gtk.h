@@ -1,0 +1,22 @@
+// The output folder browser: a GTK folder chooser.
+#pragma once
+
+#include "toolkit/gtk/gtk_toolkit.h"
+#include "toolkit/toolkit.h"
+
+namespace fwgtk {
+
+using tk::Text;
+
+// A folder chooser titled with the given title, opening on the given folder
+// (or the home folder when none is given or it is gone).
+class FolderBrowser : public tk::TFolderBrowser {
+ public:
+  explicit FolderBrowser(tkgtk::Application& app) : app_(app) {}
+  bool BrowseForFolder(const Text& title, Text& folder) override;
+
+ private:
+  tkgtk::Application& app_;
+};
+
+}  // namespace fwgtk
