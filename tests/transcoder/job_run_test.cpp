@@ -238,7 +238,8 @@ TEST_F(JobRunTest, TwoHundredJobsInARowLeakNothing) {
     forget();
     ASSERT_TRUE(RunJob(n % 8, std::chrono::milliseconds(2))) << "job " << n;
     ASSERT_EQ(w.Application.messages.size(), 1u) << "job " << n;
-    ASSERT_EQ(w.Application.messages[0].caption, u"INFORMATION") << "job " << n;
+    ASSERT_EQ(w.Application.messages[0].caption, u"INFORMATION")
+        << "job " << n << ": " << Utf16ToUtf8(w.Application.messages[0].text);
     ASSERT_TRUE(Idle()) << "job " << n;
     fs::remove(fs::path(OutputOfConversion()));
     fs::remove(fs::path(tool.native() + fs::path(".record").native()));

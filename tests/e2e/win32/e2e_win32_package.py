@@ -141,7 +141,7 @@ def make_clips(folder):
         "silent": make(os.path.join(folder, "silent.mov"), 2, "176x144", pattern="testsrc2", video="h264", sound=False),
         "named": make(os.path.join(folder, "my clip \u00e9t\u00e9 \u00fc\u00df.mov"), 1, "240x180", rate=24,
                       video="h264", tone=300, sample_rate=22050, channels=1),
-        "long": make(os.path.join(folder, "long clip.mov"), 8, "1280x720", pattern="testsrc2", video="h264", tone=500,
+        "long": make(os.path.join(folder, "long clip.mov"), 20, "1280x720", pattern="testsrc2", video="h264", tone=500,
                      sample_rate=48000),
     }
 
@@ -207,6 +207,7 @@ def case_zip(s, args):
     # The bar moving with the real FFmpeg, seen on a longer movie.
     positions = succeed(s, clips["long"].path, 3, suffixes, facts, clips["long"],
                         watch="e2e_win32_zip_%s_midway.png" % bits)
+    log("bar", positions)
     check(any(0 < p < 100 for p in positions), "the bar did not move: %r" % positions)
     # Every format from a movie with sound. Without sound: PSP, which gets a
     # silent track, and a format that stays silent (the front's own tests
