@@ -1,20 +1,16 @@
 // The owner of memory the system allocated for us with LocalAlloc (what
 // FormatMessage and CommandLineToArgvW hand back), released with LocalFree.
+// T is the pointer as the call hands it out: LocalOwner<LPWSTR*> for an
+// argument vector, LocalOwner<wchar_t*> for a message.
 #pragma once
 
 #include <windows.h>
 
-#include "base/owner.h"
+#include "base/pointer_owner.h"
 
 namespace fw {
 
-struct LocalMemoryTraits {
-  using Type = HLOCAL;
-  static HLOCAL Invalid() { return nullptr; }
-  static bool Valid(HLOCAL memory) { return memory != nullptr; }
-  static void Release(HLOCAL memory) { ::LocalFree(memory); }
-};
-
-using UniqueLocal = Owner<LocalMemoryTraits>;
+template <typename T>
+using LocalOwner = PointerOwner<T, ::LocalFree>;
 
 }  // namespace fw

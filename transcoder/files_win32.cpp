@@ -18,12 +18,12 @@ const wchar_t* Wide(const std::u16string& path) { return reinterpret_cast<const 
 
 // The system's text for an error code, as UTF-8 (what the error box decodes).
 std::string SystemMessage(DWORD error) {
-  fw::UniqueLocal buffer;
+  fw::LocalOwner<wchar_t*> buffer;
   const DWORD length =
       ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                        nullptr, error, 0, reinterpret_cast<wchar_t*>(buffer.Put()), 0, nullptr);
   std::u16string text;
-  if (length > 0 && buffer) text.assign(static_cast<const char16_t*>(buffer.Get()), length);
+  if (length > 0 && buffer) text.assign(reinterpret_cast<const char16_t*>(buffer.Get()), length);
   while (!text.empty() && (text.back() == u'\r' || text.back() == u'\n' || text.back() == u' ')) text.pop_back();
   if (text.empty()) return "System error " + std::to_string(error) + ".";
   return Utf16ToUtf8(text);

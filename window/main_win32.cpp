@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "base/unique_local_win32.h"
 #include "toolkit/win32/toolkit_win32.h"
 #include "window/form_layout.h"
 #include "window/main_window_win32.h"
@@ -14,7 +15,7 @@ namespace {
 // The full path of the first argument, or nothing.
 std::wstring SourceArgument() {
   int count = 0;
-  const tkw::LocalOwner<LPWSTR*> args(CommandLineToArgvW(GetCommandLineW(), &count));
+  const fw::LocalOwner<LPWSTR*> args(CommandLineToArgvW(GetCommandLineW(), &count));
   if (!args || count < 2 || args.Get()[1][0] == L'\0') return {};
   const wchar_t* argument = args.Get()[1];
   const DWORD size = GetFullPathNameW(argument, 0, nullptr, nullptr);

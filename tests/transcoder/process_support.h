@@ -40,6 +40,9 @@ using usage::OpenHandleCount;
 // True once the process with this id has ended (a zombie counts as ended).
 bool ProcessGone(unsigned long pid);
 void SetEnvironment(const char* name, const std::string& value);  // empty unsets
+// The system's last error (errno, GetLastError) as its number and text, for
+// the message of a start that failed.
+std::string LastSystemError();
 // A command line in both forms: `text` quotes every piece, `args` keeps them.
 TCommandLine MakeCommand(const std::vector<std::u16string>& pieces);
 // The folder rules of this platform.

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 #include "process_support.h"
@@ -52,5 +53,10 @@ void SetEnvironment(const char* name, const std::string& value) {
 PathRules NativePaths() { return kPosixPaths; }
 
 std::shared_ptr<void> HoldExclusively(const fs::path&) { return nullptr; }
+
+std::string LastSystemError() {
+  const int code = errno;
+  return "errno " + std::to_string(code) + ": " + std::strerror(code);
+}
 
 }  // namespace proctest

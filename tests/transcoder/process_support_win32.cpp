@@ -53,4 +53,12 @@ std::shared_ptr<void> HoldExclusively(const fs::path& path) {
   return std::shared_ptr<void>(h, [](void* held) { ::CloseHandle(held); });
 }
 
+std::string LastSystemError() {
+  const DWORD code = ::GetLastError();
+  char text[512] = {};
+  ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text, sizeof text,
+                   nullptr);
+  return "error " + std::to_string(code) + ": " + text;
+}
+
 }  // namespace proctest

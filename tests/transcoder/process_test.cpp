@@ -221,14 +221,14 @@ TEST_F(ProcessTest, TwoHundredPassesLeakNothing) {
   const fs::path scriptFile = folder / "short.txt";
   WriteFile(scriptFile, "text hello\\n\nexit 0\n");
   const TCommandLine command = MakeCommand({U16(ScriptedTranscoder()), u"--script", U16(scriptFile)});
-  auto run = [&] {
+  auto run = [&](int i) {
     auto p = launcher->Start(command);
-    ASSERT_TRUE(p);
+    ASSERT_TRUE(p) << "pass " << i << " did not start, " << LastSystemError();
     EXPECT_EQ(DrainUntilEnded(*p), u"hello\n");
   };
-  run();  // first use may open what stays open (libraries, the wine server)
+  run(0);  // first use may open what stays open (libraries, the wine server)
   const long before = OpenHandleCount();
-  for (int i = 0; i < 200; ++i) run();
+  for (int i = 1; i <= 200; ++i) run(i);
   EXPECT_EQ(OpenHandleCount(), before);
 }
 

@@ -5,7 +5,7 @@
 
 #include <gtk/gtk.h>
 
-#include "toolkit/pointer_owner.h"
+#include "base/pointer_owner.h"
 
 namespace tkgtk {
 

@@ -1,7 +1,7 @@
 // Owners of the Win32 objects the window and its controls create: GDI
 // objects (fonts, bitmaps, brushes), device contexts, an object selected into
-// a device context, icons, the shell's item lists (PIDLs), file drops, local
-// memory and COM interface pointers. Each is released once, by its owner.
+// a device context, icons, the shell's item lists (PIDLs), file drops and COM
+// interface pointers. Each is released once, by its owner.
 #pragma once
 
 // <windows.h> first: the other Win32 headers build on it.
@@ -12,7 +12,7 @@
 // clang-format on
 
 #include "base/owner.h"
-#include "toolkit/pointer_owner.h"
+#include "base/pointer_owner.h"
 
 namespace tkw {
 
@@ -39,9 +39,6 @@ using IconOwner = PointerOwner<HICON, ::DestroyIcon>;
 using ItemListOwner = PointerOwner<LPITEMIDLIST, ::CoTaskMemFree>;
 // A drop of files from Explorer, until its names have been read.
 using DropOwner = PointerOwner<HDROP, ::DragFinish>;
-// Memory from LocalAlloc, such as CommandLineToArgvW's vector.
-template <typename T>
-using LocalOwner = PointerOwner<T, ::LocalFree>;
 
 // One reference to a COM object.
 template <typename I>

@@ -14,8 +14,8 @@
 namespace scripted {
 std::vector<std::string> Arguments(int, char**) {
   int count = 0;
-  const fw::UniqueLocal list(::CommandLineToArgvW(::GetCommandLineW(), &count));
-  wchar_t** wide = static_cast<wchar_t**>(list.Get());
+  const fw::LocalOwner<wchar_t**> list(::CommandLineToArgvW(::GetCommandLineW(), &count));
+  wchar_t** wide = list.Get();
   std::vector<std::string> args;
   for (int i = 0; wide && i < count; ++i) args.push_back(NarrowWide(wide[i]));
   return args;

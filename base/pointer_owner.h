@@ -1,6 +1,7 @@
 // Owners of objects that a C function frees, for the platform headers to
 // name their objects with: PointerOwner<T, Free> holds a T (a pointer or a
 // handle, nullptr when it owns nothing) and calls Free on it once.
+// ContextOwner does the same for an object freed together with another.
 #pragma once
 
 #include "base/owner.h"
