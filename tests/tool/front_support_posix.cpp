@@ -15,6 +15,9 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <utility>
+
+#include "base/pointer_owner.h"
 
 extern char** environ;
 
@@ -29,9 +32,10 @@ int ExitCodeOf(int status) {
 
 // Starts argv with stdout+stderr on a pipe; gives the pid and the read end.
 pid_t Spawn(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env, bool ownGroup,
-            int& readFd) {
+            fw::UniqueFd& readEnd) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  fw::UniqueFd ours(fds[0]), childs(fds[1]);
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -48,30 +52,29 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::map<std::string, st
     }
     const int devNull = open("/dev/null", O_RDONLY);
     dup2(devNull, 0);
-    dup2(fds[1], 1);
-    dup2(fds[1], 2);
+    dup2(childs.Get(), 1);
+    dup2(childs.Get(), 2);
     execvp(args[0], args.data());
     _exit(127);
   }
-  close(fds[1]);
-  readFd = fds[0];
+  readEnd = std::move(ours);
   return pid;
 }
 
 }  // namespace
 
 RunResult RunProgram(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env) {
-  int fd = -1;
+  fw::UniqueFd fd;
   const pid_t pid = Spawn(argv, env, false, fd);
   RunResult result;
   char buffer[4096];
   while (true) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
+    const ssize_t n = read(fd.Get(), buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     result.output.append(buffer, static_cast<size_t>(n));
   }
-  close(fd);
+  fd.Reset();
   int status = 0;
   struct rusage usage {};
   while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
@@ -89,20 +92,18 @@ Running::~Running() {
     kill(-pid_, SIGKILL);
     Wait();
   }
-  if (fd_ >= 0) close(fd_);
 }
 
 bool Running::Pump() {
-  if (fd_ < 0) return false;
+  if (!fd_) return false;
   char buffer[4096];
   while (true) {
-    pollfd p{fd_, POLLIN, 0};
+    pollfd p{fd_.Get(), POLLIN, 0};
     if (poll(&p, 1, 0) <= 0) return true;
-    const ssize_t n = read(fd_, buffer, sizeof buffer);
+    const ssize_t n = read(fd_.Get(), buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      close(fd_);
-      fd_ = -1;
+      fd_.Reset();
       return false;
     }
     output_.append(buffer, static_cast<size_t>(n));
@@ -119,9 +120,9 @@ int Running::Wait() {
 
 std::vector<pid_t> ChildrenOf(pid_t parent) {
   std::vector<pid_t> children;
-  DIR* proc = opendir("/proc");
+  const PointerOwner<DIR*, closedir> proc(opendir("/proc"));
   if (!proc) return children;
-  while (dirent* entry = readdir(proc)) {
+  while (dirent* entry = readdir(proc.Get())) {
     const pid_t pid = static_cast<pid_t>(atoi(entry->d_name));
     if (pid <= 0) continue;
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
@@ -135,7 +136,6 @@ std::vector<pid_t> ChildrenOf(pid_t parent) {
     rest >> state >> ppid;
     if (ppid == parent) children.push_back(pid);
   }
-  closedir(proc);
   return children;
 }
 

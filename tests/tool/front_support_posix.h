@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "base/unique_fd_posix.h"
+
 namespace fronttest {
 
 namespace fs = std::filesystem;
@@ -43,7 +45,7 @@ class Running {
 
  private:
   pid_t pid_ = -1;
-  int fd_ = -1;
+  fw::UniqueFd fd_;
   bool reaped_ = false;
   std::string output_;
 };

@@ -9,11 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/gtk/gobject_owners_gtk.h"
 #include "toolkit/gtk/gtk_toolkit.h"
 
 namespace {
 
 using tkgtk::Application;
+using tkgtk::GCharsOwner;
+using tkgtk::GListOwner;
+using tkgtk::WindowOwner;
 
 class GtkEnvironment : public ::testing::Environment {
  public:
@@ -52,9 +56,8 @@ std::string ShownIcon(GtkWidget* widget) {
   }
   std::string found;
   if (GTK_IS_CONTAINER(widget)) {
-    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
-    for (GList* l = children; l && found.empty(); l = l->next) found = ShownIcon(GTK_WIDGET(l->data));
-    g_list_free(children);
+    const GListOwner children(gtk_container_get_children(GTK_CONTAINER(widget)));
+    for (GList* l = children.Get(); l && found.empty(); l = l->next) found = ShownIcon(GTK_WIDGET(l->data));
   }
   return found;
 }
@@ -65,21 +68,19 @@ guint AnswerMessageBoxes(Shown* shown) {
       20,
       [](gpointer data) -> gboolean {
         auto* s = static_cast<Shown*>(data);
-        GList* toplevels = gtk_window_list_toplevels();
-        for (GList* l = toplevels; l; l = l->next) {
+        const GListOwner toplevels(gtk_window_list_toplevels());
+        for (GList* l = toplevels.Get(); l; l = l->next) {
           if (!GTK_IS_MESSAGE_DIALOG(l->data) || !gtk_widget_get_mapped(GTK_WIDGET(l->data))) continue;
           GtkMessageDialog* dialog = GTK_MESSAGE_DIALOG(l->data);
           s->title = gtk_window_get_title(GTK_WINDOW(dialog));
-          gchar* text = nullptr;
-          g_object_get(dialog, "text", &text, "message-type", &s->type, nullptr);
-          s->text = text ? text : "";
-          g_free(text);
+          GCharsOwner text;
+          g_object_get(dialog, "text", text.Put(), "message-type", &s->type, nullptr);
+          s->text = text ? text.Get() : "";
           s->icon = ShownIcon(GTK_WIDGET(dialog));
           s->modal = gtk_window_get_modal(GTK_WINDOW(dialog));
           ++s->count;
           gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
         }
-        g_list_free(toplevels);
         return G_SOURCE_CONTINUE;
       },
       shown);
@@ -101,9 +102,8 @@ TEST(GtkToolkit, MnemonicsFromAmpersandCaptions) {
 }
 
 TEST(GtkToolkit, MovFilterMatchesAnyCase) {
-  GtkFileFilter* filter = gtk_file_filter_new();
-  g_object_ref_sink(filter);
-  gtk_file_filter_add_pattern(filter, tkgtk::CaselessGlob("*.mov").c_str());
+  const tkgtk::GObjectRef<GtkFileFilter> filter(GTK_FILE_FILTER(g_object_ref_sink(gtk_file_filter_new())));
+  gtk_file_filter_add_pattern(filter.Get(), tkgtk::CaselessGlob("*.mov").c_str());
   const struct {
     const char* name;
     bool shown;
@@ -113,9 +113,8 @@ TEST(GtkToolkit, MovFilterMatchesAnyCase) {
     GtkFileFilterInfo info{};
     info.contains = GTK_FILE_FILTER_DISPLAY_NAME;
     info.display_name = c.name;
-    EXPECT_EQ(gtk_file_filter_filter(filter, &info), c.shown) << c.name;
+    EXPECT_EQ(gtk_file_filter_filter(filter.Get(), &info), c.shown) << c.name;
   }
-  g_object_unref(filter);
 }
 
 TEST(GtkToolkit, MessageBoxesCarryCaptionTextAndIcon) {
@@ -220,8 +219,10 @@ TEST(GtkToolkit, TimerTicksOnTheLoopUntilDisabled) {
 
 TEST(GtkToolkit, ScreenCursorCoversEveryWindow) {
   Application app(u"Flickwright");
-  GtkWidget* first = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  GtkWidget* second = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  const WindowOwner firstWindow(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  const WindowOwner secondWindow(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  GtkWidget* first = firstWindow.Get();
+  GtkWidget* second = secondWindow.Get();
   gtk_widget_show(first);
   gtk_widget_show(second);
   int changes = 0;
@@ -236,8 +237,6 @@ TEST(GtkToolkit, ScreenCursorCoversEveryWindow) {
   app.SetScreenCursor(tk::crDefault);
   for (GtkWidget* w : {first, second}) EXPECT_EQ(gdk_window_get_cursor(gtk_widget_get_window(w)), nullptr);
   EXPECT_EQ(changes, 2);
-  gtk_widget_destroy(first);
-  gtk_widget_destroy(second);
 }
 
 TEST(GtkToolkit, RadioGroupFillsColumnByColumn) {
@@ -245,9 +244,9 @@ TEST(GtkToolkit, RadioGroupFillsColumnByColumn) {
                                           u"VCD (NTSC)", u"VCD (PAL)", u"Xvid",       u"Song PSP"};
   tkgtk::RadioGroup group;
   group.Create(u"AVI Video Format", items, 4);
-  GList* children = gtk_container_get_children(GTK_CONTAINER(group.Grid()));
+  const GListOwner children(gtk_container_get_children(GTK_CONTAINER(group.Grid())));
   int seen = 0;
-  for (GList* l = children; l; l = l->next) {
+  for (GList* l = children.Get(); l; l = l->next) {
     const std::string label = gtk_button_get_label(GTK_BUTTON(l->data));
     int column = -1, row = -1;
     gtk_container_child_get(GTK_CONTAINER(group.Grid()), GTK_WIDGET(l->data), "left-attach", &column, "top-attach",
@@ -260,7 +259,6 @@ TEST(GtkToolkit, RadioGroupFillsColumnByColumn) {
       }
     }
   }
-  g_list_free(children);
   EXPECT_EQ(seen, 8);
 
   EXPECT_EQ(group.ItemIndex(), -1);
@@ -281,12 +279,11 @@ TEST(GtkToolkit, RadioGroupLeavesNoButtonBehind) {
   {
     tkgtk::RadioGroup group;
     group.Create(u"AVI Video Format", {u"MPEG4", u"DivX"}, 4);
-    GList* children = gtk_container_get_children(GTK_CONTAINER(group.Grid()));
-    ASSERT_NE(children, nullptr);
-    for (GSList* l = gtk_radio_button_get_group(GTK_RADIO_BUTTON(children->data)); l; l = l->next) {
+    const GListOwner children(gtk_container_get_children(GTK_CONTAINER(group.Grid())));
+    ASSERT_TRUE(children);
+    for (GSList* l = gtk_radio_button_get_group(GTK_RADIO_BUTTON(children.Get()->data)); l; l = l->next) {
       buttons.push_back(GTK_WIDGET(l->data));
     }
-    g_list_free(children);
     ASSERT_EQ(buttons.size(), 3u);
     for (GtkWidget*& b : buttons) g_object_add_weak_pointer(G_OBJECT(b), reinterpret_cast<gpointer*>(&b));
   }
@@ -353,7 +350,8 @@ TEST(GtkToolkit, ButtonStateAndClick) {
 }
 
 TEST(GtkToolkit, FormCloseAsksLikeTheCloseBox) {
-  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  const WindowOwner owned(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  GtkWidget* window = owned.Get();
   gtk_widget_show(window);
   int asked = 0;
   g_signal_connect(window, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer n) -> gboolean {
@@ -365,7 +363,6 @@ TEST(GtkToolkit, FormCloseAsksLikeTheCloseBox) {
   form.Close();
   ASSERT_TRUE(LoopUntil([&] { return asked == 1; }));
   EXPECT_TRUE(gtk_widget_get_visible(window));
-  gtk_widget_destroy(window);
 }
 
 }  // namespace
