@@ -76,7 +76,7 @@ std::optional<int> RunTranscoder(const std::string& program, const std::vector<s
   std::vector<std::string> all;
   all.push_back(program);
   all.insert(all.end(), args.begin(), args.end());
-  std::wstring commandLine = WidenBytes(JoinWindowsCommandLine(all));
+  const std::wstring commandLine = WidenBytes(JoinWindowsCommandLine(all));
   const std::wstring applicationName = WidenBytes(program);
 
   STARTUPINFOW startup{};
@@ -87,9 +87,8 @@ std::optional<int> RunTranscoder(const std::string& program, const std::vector<s
   startup.hStdError = writeEnd.Get();
   PROCESS_INFORMATION info{};
   // Suspended until it is in the job, so that nothing it starts escapes.
-  if (!CreateProcessW(applicationName.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                      CREATE_SUSPENDED | CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT, nullptr, nullptr, &startup,
-                      &info)) {
+  if (!fw::CreateChild(applicationName.c_str(), commandLine, nullptr,
+                       CREATE_SUSPENDED | CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT, startup, info)) {
     return std::nullopt;
   }
   fw::UniqueHandle process(info.hProcess);

@@ -23,7 +23,21 @@ bool MakeChildPipe(UniqueHandle& ours, UniqueHandle& childs, ChildEnd childEnd) 
   return ::SetHandleInformation(ours.Get(), HANDLE_FLAG_INHERIT, 0) != 0;
 }
 
-UniqueHandle StartHidden(std::wstring commandLine, HANDLE input, HANDLE output, SECURITY_ATTRIBUTES* attributes) {
+bool CreateChild(const wchar_t* application, const std::wstring& commandLine, SECURITY_ATTRIBUTES* attributes,
+                 DWORD flags, STARTUPINFOW& startup, PROCESS_INFORMATION& info) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    std::wstring line = commandLine;
+    std::memset(&info, 0, sizeof info);
+    if (::CreateProcessW(application, line.data(), attributes, attributes, TRUE, flags, nullptr, nullptr, &startup,
+                         &info))
+      return true;
+    if (::GetLastError() != ERROR_INTERNAL_ERROR) break;
+  }
+  return false;
+}
+
+UniqueHandle StartHidden(const std::wstring& commandLine, HANDLE input, HANDLE output,
+                         SECURITY_ATTRIBUTES* attributes) {
   STARTUPINFOW startup;
   std::memset(&startup, 0, sizeof startup);
   startup.cb = sizeof startup;
@@ -33,11 +47,7 @@ UniqueHandle StartHidden(std::wstring commandLine, HANDLE input, HANDLE output, 
   startup.hStdOutput = output;
   startup.hStdError = output;
   PROCESS_INFORMATION info;
-  std::memset(&info, 0, sizeof info);
-  // CreateProcessW may write into the command line: it has its own copy.
-  if (!::CreateProcessW(nullptr, commandLine.data(), attributes, attributes, TRUE, NORMAL_PRIORITY_CLASS, nullptr,
-                        nullptr, &startup, &info))
-    return {};
+  if (!CreateChild(nullptr, commandLine, attributes, NORMAL_PRIORITY_CLASS, startup, info)) return {};
   UniqueHandle thread(info.hThread);  // never used: released at once
   return UniqueHandle(info.hProcess);
 }

@@ -19,11 +19,19 @@ enum class ChildEnd { kRead, kWrite };
 // we close it, and so would every later child.
 bool MakeChildPipe(UniqueHandle& ours, UniqueHandle& childs, ChildEnd childEnd);
 
+// CreateProcessW with handle inheritance, the command line copied for the
+// call (CreateProcessW may write into it). A process that dies while the
+// system is still starting it, before any code of its own has run, fails the
+// call with ERROR_INTERNAL_ERROR; Wine does that now and then under load. Such
+// a start is tried once more. False, with the last error set, when it fails.
+bool CreateChild(const wchar_t* application, const std::wstring& commandLine, SECURITY_ATTRIBUTES* attributes,
+                 DWORD flags, STARTUPINFOW& startup, PROCESS_INFORMATION& info);
+
 // Starts `commandLine` exactly as it stands, hidden, at normal priority, with
 // standard input on `input` and standard output and error on `output` (handles
 // the child may inherit). `attributes` are those of the new process and its
 // first thread. Gives the process, or none when it could not start.
-UniqueHandle StartHidden(std::wstring commandLine, HANDLE input, HANDLE output,
+UniqueHandle StartHidden(const std::wstring& commandLine, HANDLE input, HANDLE output,
                          SECURITY_ATTRIBUTES* attributes = nullptr);
 
 // A job object that ends its processes when its last handle closes; none when

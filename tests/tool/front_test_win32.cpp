@@ -60,10 +60,8 @@ class Started {
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdOutput = writeEnd.Get();
     startup.hStdError = writeEnd.Get();
-    std::wstring line = ToWide(commandLine);
     PROCESS_INFORMATION info{};
-    started_ = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
-                              &startup, &info);
+    started_ = fw::CreateChild(nullptr, ToWide(commandLine), nullptr, CREATE_NO_WINDOW, startup, info);
     if (started_) {
       process_.Reset(info.hProcess);
       const UniqueHandle thread(info.hThread);
