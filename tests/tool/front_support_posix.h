@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/unique_fd_posix.h"
+#include "support/wait_until.h"
 
 namespace fronttest {
 
@@ -55,7 +56,7 @@ std::vector<pid_t> ChildrenOf(pid_t pid);
 // True when no process with this id runs (a zombie counts as ended).
 bool ProcessEnded(pid_t pid);
 
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(30));
+using testwait::WaitUntil;
 
 // A fresh folder under the system's temporary folder, removed with the object.
 class TempDir {

@@ -27,6 +27,7 @@
 #include "job/flickwright_form.h"
 #include "scripted_record.h"
 #include "support/headless_toolkit.h"
+#include "support/wait_until.h"
 #include "tool/windows_command_line.h"
 #include "transcoder/child_process_win32.h"
 #include "transcoder/files.h"
@@ -40,14 +41,7 @@ using Args = std::vector<std::string>;
 
 using fw::UniqueHandle;
 
-bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(60)) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
+using testwait::WaitUntil;
 
 // A program started with one command line, its output on a pipe.
 class Started {

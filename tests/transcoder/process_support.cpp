@@ -29,15 +29,6 @@ TCommandLine MakeCommand(const std::vector<std::u16string>& pieces) {
   return command;
 }
 
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
-
 std::unique_ptr<TTranscoderProcess> StartScripted(TTranscoderLauncher& launcher, const TempFolder& folder,
                                                   const std::string& script, std::vector<std::u16string> extraArgs) {
   static int scripts = 0;

@@ -17,6 +17,7 @@
 #include "base/text.h"
 #include "support/beside_self.h"
 #include "support/usage/process_usage.h"
+#include "support/wait_until.h"
 #include "transcoder/process.h"
 
 namespace fs = std::filesystem;
@@ -75,8 +76,7 @@ using testfiles::ReadFile;
 using testfiles::WriteFile;
 inline std::u16string U16(const fs::path& p) { return p.u16string(); }
 
-// Polls `done` every few milliseconds until it holds or `limit` has passed.
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(60));
+using testwait::WaitUntil;
 
 // Starts the scripted transcoder with a script given as text.
 std::unique_ptr<TTranscoderProcess> StartScripted(TTranscoderLauncher& launcher, const TempFolder& folder,
