@@ -5,7 +5,7 @@
 # kernel that runs 32-bit programs); without one they are skipped (exit 77).
 add_executable(fw_inspect win32/fw_inspect.cpp)
 target_compile_definitions(fw_inspect PRIVATE UNICODE _UNICODE _WIN32_WINNT=0x0601 _WIN32_IE=0x0800)
-target_link_libraries(fw_inspect PRIVATE comctl32 user32 gdi32)
+target_link_libraries(fw_inspect PRIVATE flickwright_base comctl32 user32 gdi32)
 
 if(NOT TARGET Flickwright OR NOT TARGET scripted_transcoder)
   return()

@@ -32,6 +32,8 @@
 #include <string>
 #include <vector>
 
+#include "base/unique_handle_win32.h"
+
 namespace {
 
 constexpr wchar_t kMainClass[] = L"TFlickwrightForm";
@@ -202,33 +204,29 @@ std::string DescribeDialogs() {
 
 std::string DescribeProcesses() {
   std::string out = "[";
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return "[]";
+  const fw::UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot.Valid()) return "[]";
   PROCESSENTRY32W entry{};
   entry.dwSize = sizeof(entry);
   bool first = true;
-  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+  for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more; more = Process32NextW(snapshot.Get(), &entry)) {
     out += (first ? "" : ",") + Json(entry.szExeFile);
     first = false;
   }
-  CloseHandle(snapshot);
   return out + "]";
 }
 
 int KillProcesses(const std::wstring& name) {
   int killed = 0;
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return 0;
+  const fw::UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot.Valid()) return 0;
   PROCESSENTRY32W entry{};
   entry.dwSize = sizeof(entry);
-  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+  for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more; more = Process32NextW(snapshot.Get(), &entry)) {
     if (lstrcmpiW(entry.szExeFile, name.c_str()) != 0) continue;
-    if (HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, entry.th32ProcessID)) {
-      killed += TerminateProcess(process, 1) ? 1 : 0;
-      CloseHandle(process);
-    }
+    const fw::UniqueHandle process(OpenProcess(PROCESS_TERMINATE, FALSE, entry.th32ProcessID));
+    if (process.Valid()) killed += TerminateProcess(process.Get(), 1) ? 1 : 0;
   }
-  CloseHandle(snapshot);
   return killed;
 }
 
