@@ -1,7 +1,15 @@
-#!/bin/sh
+#!/bin/bash
 # Runs a Windows program under Wine with the loader of its bitness. Exits 77
 # (a skipped test) when that loader does not run: a 32-bit Wine needs a
 # kernel that executes 32-bit programs, which some virtual machines lack.
+#
+# The program's output goes through a file, streamed out while it runs, and
+# the run ends when the program ends. Every Wine process inherits its Unix
+# parent's output, and a Windows process ended while it was starting a child
+# can leave that child's Unix process stuck in Wine's start-up for good,
+# outside any Windows job, holding the output open: ctest would wait on it
+# until the test's timeout. Afterwards whatever the program left in its Wine
+# prefix is ended, so that no test leaves a process behind.
 set -u
 exe=$1
 # The PE machine field: 0x14c i386, 0x8664 x86-64.
@@ -18,4 +26,31 @@ if ! "$loader" --version >/dev/null 2>&1; then
 fi
 export WINELOADER=$loader
 export WINEDEBUG=${WINEDEBUG:--all}
-exec "$loader" "$@"
+prefix=${WINEPREFIX:-$HOME/.wine}
+
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+"$loader" "$@" >"$log" 2>&1 </dev/null &
+program=$!
+# Ended with the runner (ctest's timeout), so that it cannot linger either.
+trap 'kill -KILL $program 2>/dev/null' TERM INT
+tail --pid=$program -n +1 -f "$log" &
+follower=$!
+wait $program
+status=$?
+wait $follower
+
+# Windows processes left in the prefix, then Unix processes that Wine never
+# finished starting: they still carry the loader's name and the prefix.
+WINEPREFIX=$prefix /usr/lib/wine/wineserver -k >/dev/null 2>&1
+stuck=0
+for environ in /proc/[0-9]*/environ; do
+  pid=${environ#/proc/}
+  pid=${pid%/environ}
+  [ "$pid" = $$ ] && continue
+  tr '\0' '\n' 2>/dev/null <"$environ" | grep -qxF "WINEPREFIX=$prefix" || continue
+  first=$(tr '\0' '\n' 2>/dev/null <"/proc/$pid/cmdline" | head -n 1)
+  [ "$first" = "$loader" ] && kill -KILL "$pid" 2>/dev/null && stuck=$((stuck + 1))
+done
+[ $stuck -eq 0 ] || echo "run-under-wine: ended $stuck Wine process(es) that never finished starting" >&2
+exit $status

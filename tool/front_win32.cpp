@@ -86,18 +86,14 @@ std::optional<int> RunTranscoder(const std::string& program, const std::vector<s
   startup.hStdOutput = writeEnd.Get();
   startup.hStdError = writeEnd.Get();
   PROCESS_INFORMATION info{};
-  // Suspended until it is in the job, so that nothing it starts escapes.
-  if (!fw::CreateChild(applicationName.c_str(), commandLine, nullptr,
-                       CREATE_SUSPENDED | CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT, startup, info)) {
+  // FFmpeg is in the job from its creation on: the front may be ended at any
+  // moment, even while it is starting FFmpeg.
+  if (!fw::CreateChild(applicationName.c_str(), commandLine, nullptr, CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT,
+                       startup, info, job.Get())) {
     return std::nullopt;
   }
   fw::UniqueHandle process(info.hProcess);
-  fw::UniqueHandle thread(info.hThread);
-  // When the front already runs in a job that forbids nesting this fails;
-  // FFmpeg is then in the front's job, and ends with it.
-  if (job.Valid()) AssignProcessToJobObject(job.Get(), process.Get());
-  ResumeThread(thread.Get());
-  thread.Reset();
+  const fw::UniqueHandle thread(info.hThread);  // never used
   writeEnd.Reset();
   nullInput.Reset();
 

@@ -24,15 +24,23 @@ bool MakeChildPipe(UniqueHandle& ours, UniqueHandle& childs, ChildEnd childEnd);
 // system is still starting it, before any code of its own has run, fails the
 // call with ERROR_INTERNAL_ERROR; Wine does that now and then under load. Such
 // a start is tried once more. False, with the last error set, when it fails.
+//
+// With a `job`, the child is in it from its creation on (the system's job
+// list of the new process, Windows 10 and later, and Wine): whoever ends the
+// caller at any moment, closing the job's last handle ends the child too.
+// Where the system has no job list, the child is created suspended, placed in
+// the job and then resumed: a caller ended between the creation and the
+// placement leaves a suspended child outside the job.
 bool CreateChild(const wchar_t* application, const std::wstring& commandLine, SECURITY_ATTRIBUTES* attributes,
-                 DWORD flags, STARTUPINFOW& startup, PROCESS_INFORMATION& info);
+                 DWORD flags, STARTUPINFOW& startup, PROCESS_INFORMATION& info, HANDLE job = nullptr);
 
 // Starts `commandLine` exactly as it stands, hidden, at normal priority, with
 // standard input on `input` and standard output and error on `output` (handles
-// the child may inherit). `attributes` are those of the new process and its
-// first thread. Gives the process, or none when it could not start.
+// the child may inherit), in `job` when one is given (see CreateChild).
+// `attributes` are those of the new process and its first thread. Gives the
+// process, or none when it could not start.
 UniqueHandle StartHidden(const std::wstring& commandLine, HANDLE input, HANDLE output,
-                         SECURITY_ATTRIBUTES* attributes = nullptr);
+                         SECURITY_ATTRIBUTES* attributes = nullptr, HANDLE job = nullptr);
 
 // A job object that ends its processes when its last handle closes; none when
 // the system cannot make one.

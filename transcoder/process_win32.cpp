@@ -1,8 +1,8 @@
 // The transcoder process on Windows: CreatePipe for the output (standard
 // output and standard error together) and for an input that never receives
 // anything, CreateProcessW with the command line exactly as built, hidden, at
-// normal priority. The tool is placed in a job object so that ending it ends
-// what it started.
+// normal priority. The tool runs in a job object of its own from its creation
+// on, so that ending it, or the program, ends what it started.
 #include <windows.h>
 
 #include <cstring>
@@ -130,13 +130,12 @@ class Win32Launcher : public TTranscoderLauncher {
         !fw::MakeChildPipe(inWrite, inRead, fw::ChildEnd::kRead))
       return nullptr;
 
-    UniqueHandle process = fw::StartHidden(ToWide(command.text), inRead.Get(), outWrite.Get(), &security);
-    if (!process.Valid()) return nullptr;
-
-    // Anything the tool starts from here on belongs to the job too. A job that
-    // cannot be made or joined leaves ending to TerminateProcess alone.
+    // The tool is in the job from its creation on, and anything it starts
+    // belongs to the job too. A job that cannot be made leaves ending to
+    // TerminateProcess alone.
     UniqueHandle job = fw::MakeKillOnCloseJob();
-    if (job.Valid() && !::AssignProcessToJobObject(job.Get(), process.Get())) job.Reset();
+    UniqueHandle process = fw::StartHidden(ToWide(command.text), inRead.Get(), outWrite.Get(), &security, job.Get());
+    if (!process.Valid()) return nullptr;
 
     // The tool holds its own copies now; ours would only keep the pipe open.
     outWrite.Reset();

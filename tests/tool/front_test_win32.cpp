@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -27,6 +28,7 @@
 #include "job/flickwright_form.h"
 #include "scripted_record.h"
 #include "support/headless_toolkit.h"
+#include "support/temp_folder.h"
 #include "support/wait_until.h"
 #include "tool/windows_command_line.h"
 #include "transcoder/child_process_win32.h"
@@ -62,6 +64,17 @@ class Started {
       pid_ = info.dwProcessId;
     }
   }
+
+  // A test that stops early leaves nothing running: the front (and with it,
+  // through its job, its FFmpeg) is ended.
+  ~Started() {
+    if (started_ && WaitForSingleObject(process_.Get(), 0) == WAIT_TIMEOUT) {
+      TerminateProcess(process_.Get(), 1);
+      WaitForSingleObject(process_.Get(), 10000);
+    }
+  }
+  Started(const Started&) = delete;
+  Started& operator=(const Started&) = delete;
 
   bool Ok() const { return started_; }
   DWORD Pid() const { return pid_; }
@@ -113,6 +126,28 @@ std::vector<DWORD> ChildrenOf(DWORD parent, const std::wstring& exeName) {
   return children;
 }
 
+// Processes still alive (running or suspended) whose program is `exe`.
+std::vector<DWORD> StandInsAlive(const fs::path& exe) {
+  std::vector<DWORD> alive;
+  const std::wstring name = exe.filename().wstring();
+  UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more; more = Process32NextW(snapshot.Get(), &entry)) {
+    if (_wcsicmp(entry.szExeFile, name.c_str()) != 0) continue;
+    UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, entry.th32ProcessID));
+    if (!process.Get() || WaitForSingleObject(process.Get(), 0) == WAIT_OBJECT_0) continue;
+    wchar_t image[MAX_PATH * 2];
+    DWORD size = MAX_PATH * 2;
+    // A process whose program cannot be read counts as ours.
+    if (QueryFullProcessImageNameW(process.Get(), 0, image, &size) && _wcsicmp(image, exe.wstring().c_str()) != 0) {
+      continue;
+    }
+    alive.push_back(entry.th32ProcessID);
+  }
+  return alive;
+}
+
 class WindowsFront : public ::testing::Test {
  protected:
   WindowsFront() {
@@ -125,11 +160,6 @@ class WindowsFront : public ::testing::Test {
     fs::copy_file(fs::path(ToWide(BuiltScriptedTranscoder())), ffmpeg);
     std::ofstream(source, std::ios::binary) << std::string(1000, 'm');
   }
-  ~WindowsFront() override {
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
-  }
-
   void Script(const std::string& text) {
     std::ofstream(fs::path(ffmpeg.wstring() + L".script"), std::ios::binary) << text;
   }
@@ -144,14 +174,8 @@ class WindowsFront : public ::testing::Test {
                             index, bitrate);
   }
 
-  static fs::path FreshFolder() {
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    static int count = 0;
-    return fs::path(temp) / (L"fw-front-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++count));
-  }
-
-  fs::path root = FreshFolder();
+  testfiles::TempFolder folder{"fw-front"};
+  fs::path root = folder.Path();
   fs::path app = root / L"app folder";
   fs::path clips = root / L"clips \u00e9t\u00e9";
   fs::path out = root / L"out";
@@ -215,16 +239,52 @@ TEST_F(WindowsFront, FfmpegEndsWhenTheFrontIsTerminated) {
   Script("convert:\nhang\n");
   Started conversion(Command(jpConvert, 3).text);
   ASSERT_TRUE(conversion.Ok());
-  std::vector<DWORD> children;
-  ASSERT_TRUE(WaitUntil([&] {
-    children = ChildrenOf(conversion.Pid(), L"ffmpeg.exe");
-    return !children.empty();
-  }));
+  // The stand-in has really run once its record exists; only then is it
+  // certain to be the one that must end with the front.
+  ASSERT_TRUE(WaitUntil([&] { return Records().size() == 1; }));
+  const std::vector<DWORD> children = ChildrenOf(conversion.Pid(), L"ffmpeg.exe");
+  ASSERT_EQ(children.size(), 1u);
   UniqueHandle child(OpenProcess(SYNCHRONIZE, FALSE, children[0]));
   ASSERT_NE(child.Get(), nullptr);
   EXPECT_EQ(WaitForSingleObject(child.Get(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
   TerminateProcess(conversion.Process(), 1);
   EXPECT_EQ(WaitForSingleObject(child.Get(), 30000), static_cast<DWORD>(WAIT_OBJECT_0));
+}
+
+// Fronts ended at every moment of their start, FFmpeg's creation included:
+// no stand-in may be left, running or suspended.
+TEST_F(WindowsFront, FfmpegNeverOutlivesAFrontEndedWhileItStarts) {
+  Script("convert:\nhang\n");
+  // How long the front takes to have its FFmpeg running, so that the ends
+  // below fall before, during and after that moment.
+  DWORD startMs = 0;
+  {
+    const DWORD before = GetTickCount();
+    Started conversion(Command(jpConvert, 3).text);
+    ASSERT_TRUE(conversion.Ok());
+    ASSERT_TRUE(WaitUntil([&] { return Records().size() == 1; }));
+    startMs = GetTickCount() - before;
+  }
+  constexpr int kRounds = 60;
+  for (int i = 0; i < kRounds; ++i) {
+    Started conversion(Command(jpConvert, 3).text);
+    ASSERT_TRUE(conversion.Ok());
+    Sleep(startMs * 3 / 2 * static_cast<DWORD>(i) / kRounds);
+    TerminateProcess(conversion.Process(), 1);
+    WaitForSingleObject(conversion.Process(), 10000);
+  }
+  std::vector<DWORD> left;
+  const bool none = WaitUntil([&] {
+    left = StandInsAlive(ffmpeg);
+    return left.empty();
+  });
+  EXPECT_TRUE(none) << left.size() << " stand-ins outlived their front";
+  std::printf("the front had its FFmpeg running after %lu ms; %zu of %d fronts ended after it ran\n",
+              static_cast<unsigned long>(startMs), Records().size() - 1, kRounds);
+  for (DWORD pid : left) {
+    UniqueHandle process(OpenProcess(PROCESS_TERMINATE, FALSE, pid));
+    if (process.Get()) TerminateProcess(process.Get(), 1);
+  }
 }
 
 // The whole job as the Windows program runs it: its launcher starts this

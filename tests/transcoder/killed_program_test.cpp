@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 
 #include "process_support.h"
 
@@ -22,8 +23,16 @@ TEST(KilledProgram, TakesItsQuietToolWithIt) {
   const unsigned long holder =
       StartProgram(ToolHolder(), {ScriptedTranscoder().u8string(), "--script", script.u8string()});
   ASSERT_NE(holder, 0u);
-  const unsigned long tool = WaitForChildId(toolPid);
-  const unsigned long child = WaitForChildId(childPid);
+  unsigned long tool = 0, child = 0;
+  // Whatever stops the test early, nothing it started keeps running (the
+  // tool hangs for ever by design).
+  const std::shared_ptr<void> endAll(nullptr, [&](void*) {
+    for (unsigned long pid : {holder, tool, child}) {
+      if (pid != 0 && !ProcessGone(pid)) KillOutright(pid);
+    }
+  });
+  tool = WaitForChildId(toolPid);
+  child = WaitForChildId(childPid);
   ASSERT_NE(tool, 0u);
   ASSERT_NE(child, 0u);
   EXPECT_FALSE(ProcessGone(tool));
@@ -36,9 +45,7 @@ TEST(KilledProgram, TakesItsQuietToolWithIt) {
   std::printf("the tool ended %lld ms after the program\n", static_cast<long long>(after.count()));
   EXPECT_LT(after, KilledToolEndLimit()) << "the tool outlived the program by " << after.count() << " ms";
   // What the tool started is the tool's to end (the real front kills its
-  // FFmpeg with it); a stand-in left behind is cleaned up here.
-  if (!ProcessGone(child)) KillOutright(child);
-  if (!toolGone) KillOutright(tool);
+  // FFmpeg with it); a stand-in left behind is ended on the way out.
 }
 
 }  // namespace

@@ -1,23 +1,7 @@
 // The process tests' shared pieces (see process_support.h).
 #include "process_support.h"
 
-#include <atomic>
-#include <random>
-
 namespace proctest {
-
-TempFolder::TempFolder() {
-  static std::atomic<unsigned> counter{0};
-  std::random_device random;
-  const std::string name = "fw-proc-" + std::to_string(random()) + "-" + std::to_string(counter++);
-  path_ = fs::temp_directory_path() / name;
-  fs::create_directories(path_);
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  fs::remove_all(path_, ignored);
-}
 
 TCommandLine MakeCommand(const std::vector<std::u16string>& pieces) {
   TCommandLine command;

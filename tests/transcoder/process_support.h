@@ -16,6 +16,7 @@
 
 #include "base/text.h"
 #include "support/beside_self.h"
+#include "support/temp_folder.h"
 #include "support/usage/process_usage.h"
 #include "support/wait_until.h"
 #include "transcoder/process.h"
@@ -58,21 +59,8 @@ std::shared_ptr<void> HoldExclusively(const fs::path& path);
 inline fs::path ScriptedTranscoder() { return testfiles::ProgramBesideSelf("scripted_transcoder"); }
 inline fs::path ToolHolder() { return testfiles::ProgramBesideSelf("tool_holder"); }
 
-// A fresh folder that is removed again with the object.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const fs::path& Path() const { return path_; }
-  fs::path operator/(const std::string& name) const { return path_ / fs::u8path(name); }
-
- private:
-  fs::path path_;
-};
-
 using testfiles::ReadFile;
+using testfiles::TempFolder;
 using testfiles::WriteFile;
 inline std::u16string U16(const fs::path& p) { return p.u16string(); }
 

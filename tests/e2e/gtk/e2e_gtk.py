@@ -185,17 +185,22 @@ def case_window(s, args):
     s.focus_window("^Flickwright 1\\.0$")
     s.entry().queryComponent().grabFocus()
     wait_for("focus in the source box", lambda: s.entry().getState().contains(fwdrive.pyatspi.STATE_FOCUSED))
+    # The accessibility tree learns of a focus change after the key has been
+    # handled, and for a moment it may still show the control the focus left
+    # (under load that moment is long). So each read waits for the focus to
+    # have moved: one focused control, not the one before the key.
+    def focused_names():
+        return [node.name or node.getRoleName() for node in s._walk(s.window)
+                if node.getState().contains(fwdrive.pyatspi.STATE_FOCUSED) and node.getRoleName() != "frame"]
+
     order = []
+    previous = "text"
     for _ in range(5):
         s.keys("Tab")
-        def focused():
-            for node in s._walk(s.window):
-                if node.getState().contains(fwdrive.pyatspi.STATE_FOCUSED) and node.getRoleName() != "frame":
-                    return node
-            return None
-        node = wait_for("a focused control", focused)
-        order.append(node.name or node.getRoleName())
-        time.sleep(0.1)
+        names = wait_for("the focus to move on from %r" % previous,
+                         lambda: (lambda n: n if len(n) == 1 and n[0] != previous else None)(focused_names()))
+        previous = names[0]
+        order.append(previous)
     check(order == ["Open", "VCD (NTSC)", "Convert", "Close", "text"], "tab order %r" % order)
 
     # Enter in the source box starts nothing, Esc does not close.

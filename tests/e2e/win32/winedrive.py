@@ -235,6 +235,30 @@ class PointerShape:
         self.x11.XCloseDisplay(self.display)
 
 
+def end_stuck_starts(prefix):
+    """Kills the Unix processes of the prefix that Wine never finished
+    starting: a Windows process ended while it was starting a child can leave
+    that child stuck in Wine's start-up for good, outside any Windows job, and
+    holding the server open (cmake/run-under-wine.sh does the same after each
+    test program)."""
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit() or int(pid) == os.getpid():
+            continue
+        try:
+            with open("/proc/%s/environ" % pid, "rb") as f:
+                environ = f.read().split(b"\0")
+            with open("/proc/%s/cmdline" % pid, "rb") as f:
+                first = f.read().split(b"\0")[0].decode(errors="replace")
+        except OSError:
+            continue
+        if ("WINEPREFIX=" + prefix).encode() in environ and first in (WINE32, WINE64):
+            try:
+                os.kill(int(pid), 9)
+                log("ended a Wine process that never finished starting (%s)" % pid)
+            except OSError:
+                pass
+
+
 # ---------------------------------------------------------------- the session
 
 class Session:
@@ -333,6 +357,7 @@ class Session:
             # Ends whatever is left in the prefix (a program that refused to
             # close, a transcoder), then Wine's own processes.
             subprocess.run([WINESERVER, "-k"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            end_stuck_starts(self.env["WINEPREFIX"])
             subprocess.run([WINESERVER, "-w"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                            timeout=60)
         for p in (self.program, self.inspector):
@@ -341,6 +366,10 @@ class Session:
                 p.wait()
         if self.xvfb:
             self.xvfb.stop()
+        # A failed case's folder stays for a look; the next run of the case
+        # starts from a new one all the same.
+        if not failed:
+            shutil.rmtree(self.work, ignore_errors=True)
 
     # -- reading the program
 
