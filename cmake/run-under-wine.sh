@@ -8,8 +8,8 @@
 # parent's output, and a Windows process ended while it was starting a child
 # can leave that child's Unix process stuck in Wine's start-up for good,
 # outside any Windows job, holding the output open: ctest would wait on it
-# until the test's timeout. Afterwards whatever the program left in its Wine
-# prefix is ended, so that no test leaves a process behind.
+# until the test's timeout. Afterwards such processes of this run are ended,
+# so that no test leaves a process behind.
 set -u
 exe=$1
 # The PE machine field: 0x14c i386, 0x8664 x86-64.
@@ -26,7 +26,6 @@ if ! "$loader" --version >/dev/null 2>&1; then
 fi
 export WINELOADER=$loader
 export WINEDEBUG=${WINEDEBUG:--all}
-prefix=${WINEPREFIX:-$HOME/.wine}
 
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
@@ -40,15 +39,13 @@ wait $program
 status=$?
 wait $follower
 
-# Windows processes left in the prefix, then Unix processes that Wine never
-# finished starting: they still carry the loader's name and the prefix.
-WINEPREFIX=$prefix /usr/lib/wine/wineserver -k >/dev/null 2>&1
+# The Windows processes the program started ended with it (every test
+# program runs in a kill-on-close job of its own). Unix processes that Wine
+# never finished starting still carry the loader's name; those of this run
+# are the ones holding its output file.
 stuck=0
-for environ in /proc/[0-9]*/environ; do
-  pid=${environ#/proc/}
-  pid=${pid%/environ}
+for pid in $(find /proc/[0-9]*/fd -maxdepth 1 -lname "$log" 2>/dev/null | cut -d/ -f3 | sort -u); do
   [ "$pid" = $$ ] && continue
-  tr '\0' '\n' 2>/dev/null <"$environ" | grep -qxF "WINEPREFIX=$prefix" || continue
   first=$(tr '\0' '\n' 2>/dev/null <"/proc/$pid/cmdline" | head -n 1)
   [ "$first" = "$loader" ] && kill -KILL "$pid" 2>/dev/null && stuck=$((stuck + 1))
 done

@@ -34,7 +34,7 @@ function(fw_gtk_e2e_tests prefix script)
     add_test(NAME ${prefix}${_fw_case}
              COMMAND ${FW_DBUS_RUN_SESSION} -- ${FW_SYSTEM_PYTHON} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/gtk/${script}
                      ${_fw_case} ${_fw_ARGS} --x-helper $<TARGET_FILE:fw_x_helper> --artifacts ${FW_E2E_ARTIFACTS})
-    set_tests_properties(${prefix}${_fw_case} PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77 LABELS e2e)
+    set_tests_properties(${prefix}${_fw_case} PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77 LABELS e2e)
   endforeach()
 endfunction()
 
@@ -56,7 +56,7 @@ target_link_libraries(toolkit_gtk_tests PRIVATE flickwright_gtk flickwright_core
 target_include_directories(toolkit_gtk_tests PRIVATE ${PROJECT_SOURCE_DIR})
 add_test(NAME toolkit_gtk_tests
          COMMAND ${FW_SYSTEM_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/gtk/with_xvfb.py $<TARGET_FILE:toolkit_gtk_tests>)
-set_tests_properties(toolkit_gtk_tests PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
+set_tests_properties(toolkit_gtk_tests PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77)
 
 # The installed program and its Debian package.
 include(${CMAKE_CURRENT_LIST_DIR}/install.cmake)

@@ -38,7 +38,7 @@ set(FW_E2E_WIN32_OPTIONS
 function(fw_win32_e2e_tests script)
   cmake_parse_arguments(PARSE_ARGV 1 _fw "" "TIMEOUT" "ARGS;NEEDS")
   if(NOT _fw_TIMEOUT)
-    set(_fw_TIMEOUT 300)
+    set(_fw_TIMEOUT 180)
   endif()
   foreach(_fw_case IN LISTS _fw_UNPARSED_ARGUMENTS)
     add_test(NAME e2e_win32_${_fw_case}
