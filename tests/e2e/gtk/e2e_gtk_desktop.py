@@ -86,6 +86,16 @@ class DesktopSession(fwdrive.Session):
         finally:
             super().close(failed)
 
+    def other_window(self):
+        """Another program's window, given the keyboard focus: the main window
+        is no longer in front."""
+        self._helper(["xmessage", "-name", "fw-other", "another program"], "xmessage.log")
+        window = wait_for("the other window", lambda: (subprocess.run(
+            ["xdotool", "search", "--classname", "fw-other"], env=self.env, capture_output=True,
+            text=True).stdout.split() or [None])[0])
+        self.xdotool("windowfocus", "--sync", window)
+        return window
+
     def inhibitors(self):
         """The inhibitor locks logind holds, or None while it does not answer."""
         result = subprocess.run(["gdbus", "call", "--address", self.system_bus, "--dest", "org.freedesktop.login1",
@@ -112,6 +122,14 @@ class DesktopSession(fwdrive.Session):
         return updates
 
 
+def urgent(s, window_id):
+    """Whether the X window asks for attention (the urgency bit of WM_HINTS)."""
+    result = subprocess.run(["xprop", "-id", str(window_id), "-f", "WM_HINTS", "32i", " $0", "WM_HINTS"],
+                            env=s.env, capture_output=True, text=True, check=True)
+    flags = result.stdout.split()[-1]
+    return flags.isdigit() and bool(int(flags) & 256)
+
+
 def start_long_job(s, seconds=40):
     clip = os.path.join(s.work, "long.mov")
     media.make_clip(clip, seconds)
@@ -122,17 +140,29 @@ def start_long_job(s, seconds=40):
 
 def case_job(s, args):
     """A real job: the lock held exactly while busy, the dock's progress
-    rising from 0 and cleared at the end."""
+    rising from 0 and cleared at the end, and attention asked when the job
+    ends behind another window."""
     out = start_long_job(s)
+    main_window = s.main_x_window()
     check(s.inhibitors() == [], "a lock before any job: %r" % s.inhibitors())
 
-    def watch(s, seen):
-        seen["held"] = wait_for("the sleep lock", lambda: s.inhibitors() or None, 60)
-        wait_for("the bar to move", lambda: 0 < s.progress() < 100, 120)
+    e2e_gtk.start_job(s, "DVD (NTSC)", None)
+    wait_for("the window busy", lambda: e2e_gtk.is_busy(s))
+    held = wait_for("the sleep lock", lambda: s.inhibitors() or None, 60)
+    check(held == [INHIBITOR], "the lock taken was %r" % held)
+    check(not urgent(s, main_window), "attention asked before the job ended")
+    # Another window comes to the front while the job runs.
+    other = s.other_window()
+    wait_for("the bar to move", lambda: 0 < s.progress() < 100, 120)
+    caption, text, node = s.wait_message(240)
+    check((caption, text) == ("INFORMATION", 'Success saving as "%s".' % out), "message %r / %r" % (caption, text))
+    check(s.inhibitors() == [INHIBITOR], "the lock let go before the window was idle")
+    wait_for("attention asked", lambda: urgent(s, main_window), 30)
+    s.xdotool("windowkill", other)
+    s.close_message(node)
+    e2e_gtk.expect_idle(s)
+    wait_for("the attention request withdrawn", lambda: not urgent(s, main_window), 30)
 
-    seen = e2e_gtk.run_job(s, None, "DVD (NTSC)", out, watch)
-    e2e_gtk.expect_success(seen, out)
-    check(seen["held"] == [INHIBITOR], "the lock taken was %r" % seen["held"])
     # Idle: the descriptor is closed, and logind lets the lock go.
     wait_for("the lock released", lambda: s.inhibitors() == [], 30)
 
@@ -149,7 +179,7 @@ def case_job(s, args):
     check([u for u in updates if not u[2]] == [updates[-1]], "the progress was hidden mid-job: %r" % updates)
 
     # A second job takes the lock again, and gives it back again.
-    seen = e2e_gtk.run_job(s, None, "DVD (NTSC)", out[:-4] + "(1).vob",
+    seen = e2e_gtk.run_job(s, None, "DVD (NTSC)", os.path.join(s.work, "long(1).dvd(ntsc).vob"),
                            lambda s, seen: seen.update(held=wait_for("the lock again", lambda: s.inhibitors() or None,
                                                                      60)))
     check(seen["held"] == [INHIBITOR], "the second lock was %r" % seen["held"])
@@ -227,7 +257,7 @@ CASES = {
 
 def unmet(args):
     missing = e2e_gtk.missing_tools()
-    missing += [tool for tool in ("dbus-daemon", "dbus-monitor", "gdbus", "convert") if not shutil.which(tool)]
+    missing += [tool for tool in ("dbus-daemon", "dbus-monitor", "gdbus", "convert", "xmessage", "xprop") if not shutil.which(tool)]
     if importlib.util.find_spec("dbusmock") is None:
         missing.append("python3-dbusmock")
     return "missing %s" % ", ".join(missing) if missing else None
