@@ -12,7 +12,7 @@ if(NOT TARGET Flickwright OR NOT TARGET scripted_transcoder)
 endif()
 
 # The toolkit on real windows; it needs a display, so the harness runs it.
-add_executable(toolkit_win32_test win32/toolkit_win32_test.cpp)
+add_executable(toolkit_win32_test win32/toolkit_win32_test.cpp win32/desktop_win32_test.cpp)
 target_link_libraries(toolkit_win32_test PRIVATE flickwright_toolkit_win32 GTest::gtest GTest::gtest_main)
 
 find_package(Python3 COMPONENTS Interpreter)
