@@ -120,9 +120,10 @@ TEST_F(DesktopTest, ASuccessfulJobInFront) {
     desktop.JobEnded(true);
     desktop.BusyChanged(false);
   }
-  // A value the button shows already is not sent again; nothing flashes for
-  // a window in front; the button is cleared when idle.
-  EXPECT_EQ(calls, (Calls{"taskbar list", "sleep held off", "state normal", "value 0/100", "value 24/100",
+  // The new button shows the idle state; a value the button shows already
+  // is not sent again; nothing flashes for a window in front; the button is
+  // cleared when idle.
+  EXPECT_EQ(calls, (Calls{"taskbar list", "state none", "sleep held off", "state normal", "value 0/100", "value 24/100",
                           "value 51/100", "value 100/100", "sleep allowed", "state none"}));
   EXPECT_EQ(taskbar.references, 1u);  // the desktop let its reference go
 }
