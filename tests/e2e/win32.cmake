@@ -77,3 +77,7 @@ fw_win32_e2e_tests(e2e_win32_hostile.py hostile_killed hostile_names ARGS ${_fw_
 # A movie handed to the program from outside: on its command line (Explorer's
 # "Open with") and dropped on its window.
 fw_win32_e2e_tests(e2e_win32_open.py open_with drop ARGS ${_fw_e2e_args})
+
+# What the desktop is told while a job runs in the real window (Wine notes
+# the system calls), and the shell's taskbar message mid-job.
+fw_win32_e2e_tests(e2e_win32_desktop.py desktop_job ARGS ${_fw_e2e_args})
