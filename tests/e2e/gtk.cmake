@@ -52,7 +52,7 @@ fw_gtk_e2e_tests(e2e_gtk_ e2e_gtk_open.py open_with drop ARGS --program $<TARGET
 
 # What the desktop is told while a job runs, over real private buses with a
 # stand-in logind; the window under a light and a dark theme.
-fw_gtk_e2e_tests(e2e_gtk_desktop_ e2e_gtk_desktop.py job killed no_logind themes
+fw_gtk_e2e_tests(e2e_gtk_desktop_ e2e_gtk_desktop.py job killed no_logind themes theme_change
                  ARGS --program $<TARGET_FILE:flickwright>)
 
 # The toolkit's controls on a real display.

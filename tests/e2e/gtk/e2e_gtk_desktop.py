@@ -31,40 +31,17 @@ DESKTOP_ENTRY = "application://example.flickwright.Flickwright.desktop"
 INHIBITOR = ("sleep:idle", "Flickwright", "Converting a movie", "block")
 
 
-class DesktopSession(fwdrive.Session):
-    """A program run with a private system bus beside its session bus: on it
-    a stand-in logind (unless told otherwise), and a listener on the session
-    bus that writes down every LauncherEntry signal."""
+class HelperSession(fwdrive.Session):
+    """A program run with helper processes of the case's own, ended with it."""
 
-    def __init__(self, *args, logind=True, **kwargs):
+    def __init__(self, *args, **kwargs):
         super().__init__(*args, **kwargs)
         self.helpers = []
-        try:
-            self.system_bus = self._start_system_bus()
-            self.env["DBUS_SYSTEM_BUS_ADDRESS"] = self.system_bus
-            if logind:
-                self._helper([sys.executable, "-m", "dbusmock", "--system", "--template", "logind"], "logind.log")
-                wait_for("the stand-in logind", lambda: self.inhibitors() is not None)
-            self.signals_file = os.path.join(self.work, "launcher-signals.txt")
-            self._helper(["dbus-monitor", "--session", "type='signal',interface='com.canonical.Unity.LauncherEntry'"],
-                         "launcher-signals.txt")
-        except BaseException:
-            self.close(False)
-            raise
 
     def _helper(self, command, log_name):
         out = open(os.path.join(self.work, log_name), "w")
         self.helpers.append(subprocess.Popen(command, env=self.env, stdout=out, stderr=subprocess.STDOUT))
         out.close()
-
-    def _start_system_bus(self):
-        # A bus of the session kind (anyone may own a name on it) stands in
-        # for the system bus; the program finds it by its address.
-        self.helpers.append(subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--nosyslog",
-                                              "--print-address=1"], stdout=subprocess.PIPE, text=True))
-        address = self.helpers[-1].stdout.readline().strip()
-        check(address, "the private system bus did not start")
-        return address
 
     def _stop_helpers(self):
         for process in reversed(self.helpers):
@@ -95,6 +72,36 @@ class DesktopSession(fwdrive.Session):
             text=True).stdout.split() or [None])[0])
         self.xdotool("windowfocus", "--sync", window)
         return window
+
+
+class DesktopSession(HelperSession):
+    """A program run with a private system bus beside its session bus: on it
+    a stand-in logind (unless told otherwise), and a listener on the session
+    bus that writes down every LauncherEntry signal."""
+
+    def __init__(self, *args, logind=True, **kwargs):
+        super().__init__(*args, **kwargs)
+        try:
+            self.system_bus = self._start_system_bus()
+            self.env["DBUS_SYSTEM_BUS_ADDRESS"] = self.system_bus
+            if logind:
+                self._helper([sys.executable, "-m", "dbusmock", "--system", "--template", "logind"], "logind.log")
+                wait_for("the stand-in logind", lambda: self.inhibitors() is not None)
+            self.signals_file = os.path.join(self.work, "launcher-signals.txt")
+            self._helper(["dbus-monitor", "--session", "type='signal',interface='com.canonical.Unity.LauncherEntry'"],
+                         "launcher-signals.txt")
+        except BaseException:
+            self.close(False)
+            raise
+
+    def _start_system_bus(self):
+        # A bus of the session kind (anyone may own a name on it) stands in
+        # for the system bus; the program finds it by its address.
+        self.helpers.append(subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--nosyslog",
+                                              "--print-address=1"], stdout=subprocess.PIPE, text=True))
+        address = self.helpers[-1].stdout.readline().strip()
+        check(address, "the private system bus did not start")
+        return address
 
     def inhibitors(self):
         """The inhibitor locks logind holds, or None while it does not answer."""
@@ -228,6 +235,37 @@ def case_themes(s, args):
         check((background < 0.5) == dark, "%s is not the %s theme" % (picture, "dark" if dark else "light"))
 
 
+def case_theme_change(s, args):
+    """The desktop switches to its dark theme while the program runs (its
+    settings manager tells every program), and back: the logo follows."""
+    s.env.pop("GTK_THEME", None)
+    config = os.path.join(s.work, "xsettingsd.conf")
+
+    def use_theme(name):
+        with open(config, "w") as f:
+            f.write('Net/ThemeName "%s"\n' % name)
+
+    use_theme("Adwaita")
+    s._helper(["xsettingsd", "-c", config], "xsettingsd.log")
+    manager = s.helpers[-1]
+    s.start()
+
+    def shows(dark, name):
+        picture = s.screenshot(name, window_only=True)
+        background, wordmark = wordmark_lightness(picture)
+        return (background < 0.5) == dark and abs(background - wordmark) > 0.35
+
+    wait_for("the light theme", lambda: shows(False, "gtk_theme_change_light.png"), 30)
+    for dark, theme, name in ((True, "Adwaita-dark", "gtk_theme_change_dark.png"),
+                              (False, "Adwaita", "gtk_theme_change_light.png")):
+        use_theme(theme)
+        manager.send_signal(signal.SIGHUP)  # the manager reads its settings again
+        wait_for("the window and its logo in %s" % theme, lambda: shows(dark, name), 30)
+        log("switched to", theme, "picture:", os.path.join(s.artifacts, name))
+    s.click(s.control("push button", "Close"))
+    wait_for("the program to end", lambda: not s.running())
+
+
 def wordmark_lightness(picture):
     """The lightness of the window's background and of the logo's wordmark
     (its darkest or lightest pixels, whichever lie further from the
@@ -252,12 +290,14 @@ CASES = {
     "killed": case_killed,
     "no_logind": case_no_logind,
     "themes": case_themes,
+    "theme_change": case_theme_change,
 }
 
 
 def unmet(args):
     missing = e2e_gtk.missing_tools()
-    missing += [tool for tool in ("dbus-daemon", "dbus-monitor", "gdbus", "convert", "xmessage", "xprop") if not shutil.which(tool)]
+    missing += [tool for tool in ("dbus-daemon", "dbus-monitor", "gdbus", "convert", "xmessage", "xprop",
+                                  "xsettingsd") if not shutil.which(tool)]
     if importlib.util.find_spec("dbusmock") is None:
         missing.append("python3-dbusmock")
     return "missing %s" % ", ".join(missing) if missing else None
@@ -265,7 +305,7 @@ def unmet(args):
 
 def main():
     def start(args):
-        session_kind = fwdrive.Session if args.case == "themes" else DesktopSession
+        session_kind = HelperSession if args.case.startswith("theme") else DesktopSession
         extra = {"logind": args.case != "no_logind"} if session_kind is DesktopSession else {}
         return session_kind(os.path.abspath(args.program), os.path.abspath(args.x_helper) if args.x_helper else "",
                             os.path.abspath(args.artifacts), "desktop-" + args.case, keep=args.keep, **extra)
