@@ -36,12 +36,17 @@ struct TFormControls {
   tk::TOpenDialog& OpenDialog;
 };
 
+// A desktop that hears nothing, for a form run where there is none to tell
+// (the front's tests and the benchmarks).
+tk::TDesktop& NoDesktop();
+
 // What the window reaches outside its controls.
 struct TFormServices {
   tk::TApplication& Application;
   tk::TFileSystem& Files;
   tk::TFolderBrowser& FolderBrowser;
   TTranscoderLauncher& Launcher;
+  tk::TDesktop& Desktop = NoDesktop();  // told of the busy switch, the bar and the job's end
 };
 
 // Build and platform settings the window is created with.
@@ -116,6 +121,7 @@ class TFlickwrightForm : private TFormControls, private TFormServices {
   void TakeSourceFile(const Text& FileName);
   void FinishJob();
   void ShowError(const Text& text);
+  void TellDesktopProgress();
 
   const TFormSettings Settings;
 

@@ -13,6 +13,17 @@ void TTextList::Clear() {
   count_ = 0;
 }
 
+tk::TDesktop& NoDesktop() {
+  class Quiet : public tk::TDesktop {
+   public:
+    void BusyChanged(bool) override {}
+    void ProgressChanged(int, int, int) override {}
+    void JobEnded(bool) override {}
+  };
+  static Quiet quiet;
+  return quiet;
+}
+
 TFlickwrightForm::TFlickwrightForm(const TFormControls& c, const TFormServices& s, TFormSettings settings)
     : TFormControls(c), TFormServices(s), Settings(std::move(settings)) {}
 
@@ -81,6 +92,8 @@ void TFlickwrightForm::EnableControls(bool Enabled) {
   // While busy the job line stays on screen.
   if (Enabled) ProgressGroupBox.SetCaption(msg::kIdleCaption);
   SourceEdit.Repaint();
+  // Last, once the window itself has switched.
+  Desktop.BusyChanged(!Enabled);
 }
 
 void TFlickwrightForm::ShowError(const Text& text) {

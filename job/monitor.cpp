@@ -58,6 +58,7 @@ void TFlickwrightForm::TimerTimer() {
         ParseProgress(text, FDuration, ProgressBar.Min(), ProgressBar.Max(), Settings.Format);
     if (position) {
       ProgressBar.SetPosition(*position);
+      TellDesktopProgress();
       Application.ProcessMessages();
     }
   }
@@ -92,9 +93,12 @@ void TFlickwrightForm::FinishJob() {
 
   if (!exitedWithError && Files.FileExists(FOutputFile)) {
     ProgressBar.SetPosition(ProgressBar.Max());
+    TellDesktopProgress();
+    Desktop.JobEnded(true);
     Application.MessageBox(msg::kSuccessBefore + FOutputFile + msg::kQuoteDot, msg::kInformationCaption,
                            tk::TMsgIcon::Information);
   } else {
+    Desktop.JobEnded(false);
     ShowError(msg::kFailureBefore + FSourceFile + msg::kQuoteDot);
   }
 
@@ -102,4 +106,8 @@ void TFlickwrightForm::FinishJob() {
   Application.ProcessMessages();
   FOutputFile.clear();
   EnableControls(true);
+}
+
+void TFlickwrightForm::TellDesktopProgress() {
+  Desktop.ProgressChanged(ProgressBar.Position(), ProgressBar.Min(), ProgressBar.Max());
 }

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the program's artwork: the 340 x 61 RGBA logo (logo.png), the
+"""Draws the program's artwork: the 340 x 61 RGBA logo (logo.png) and its
+variant for dark window backgrounds (logo_dark.png), the
 main icon with 32 x 32 and 16 x 16 32-bit images (flickwright.ico), and the
 desktop icon for Linux at the icon theme's sizes (icons/NxN.png) and as a
 vector drawing of the same shapes (icons/scalable.svg).
@@ -218,14 +219,6 @@ def main():
     cell = 4
     word, word_width = text_shapes("Flickwright", 0, 0, cell)
     tx, ty = 70, 10
-    ink = (30, 52, 88, 255)
-    shadow = (0, 0, 0, 80)
-
-    def text(x, y):
-        return word(x - tx, y - ty, ink)
-
-    def text_shadow(x, y):
-        return word(x - tx - 1.5, y - ty - 1.5, shadow)
 
     # An orange rule under the word.
     def rule(x, y):
@@ -234,8 +227,20 @@ def main():
             return (int(240 + 15 * t), int(120 + 76 * t), int(30 + 34 * t), 230)
         return None
 
-    logo = render(width, height, [text_shadow] + emblem(56, 4, 2.5) + [text, rule])
-    write_png(os.path.join(HERE, "logo.png"), width, height, logo)
+    # The same drawing in two inks: the dark wordmark for light window
+    # backgrounds, a light one (its shadow kept) for dark themes, where the
+    # dark one almost vanishes.
+    for name, ink in (("logo.png", (30, 52, 88, 255)), ("logo_dark.png", (226, 234, 246, 255))):
+        shadow = (0, 0, 0, 80)
+
+        def text(x, y, ink=ink):
+            return word(x - tx, y - ty, ink)
+
+        def text_shadow(x, y, shadow=shadow):
+            return word(x - tx - 1.5, y - ty - 1.5, shadow)
+
+        logo = render(width, height, [text_shadow] + emblem(56, 4, 2.5) + [text, rule])
+        write_png(os.path.join(HERE, name), width, height, logo)
 
     images = []
     for size in (32, 16):

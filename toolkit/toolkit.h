@@ -109,4 +109,22 @@ class TApplication {
   virtual void OpenUrl(const Text& url) = 0;
 };
 
+// The desktop outside the window, told about the job: its progress (on the
+// taskbar button or in the dock), that the computer must not go to sleep
+// while it runs, and its end (attention asked when the window is not in
+// front). Each call only informs: where the desktop offers none of it,
+// nothing happens, and nothing it does may fail the job.
+class TDesktop {
+ public:
+  virtual ~TDesktop() = default;
+  // The busy switch: true when the window turned busy for a job, false when
+  // it turned idle again (on every way a job ends).
+  virtual void BusyChanged(bool busy) = 0;
+  // The progress bar moved while busy: position lies within [min, max].
+  virtual void ProgressChanged(int position, int min, int max) = 0;
+  // The job ended and its message is about to be shown; false when it
+  // failed (the desktop may show so until the window turns idle).
+  virtual void JobEnded(bool succeeded) = 0;
+};
+
 }  // namespace tk

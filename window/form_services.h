@@ -10,8 +10,8 @@ struct TNativeServices {
   std::unique_ptr<tk::TFileSystem> Files = tk::MakeNativeFileSystem();
   std::unique_ptr<TTranscoderLauncher> Launcher = MakeNativeLauncher();
 
-  TFormServices With(tk::TApplication& application, tk::TFolderBrowser& folderBrowser) {
-    return TFormServices{application, *Files, folderBrowser, *Launcher};
+  TFormServices With(tk::TApplication& application, tk::TFolderBrowser& folderBrowser, tk::TDesktop& desktop) {
+    return TFormServices{application, *Files, folderBrowser, *Launcher, desktop};
   }
 };
 

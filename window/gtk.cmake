@@ -1,10 +1,10 @@
 # The Linux program: the window and its folder browser on the GTK toolkit.
 
 # The artwork is compiled into the program, so that its folder holds only the
-# program and its transcoder: the logo picture and the icon (whose largest
-# image the window shows). Either is optional while it does not exist.
+# program and its transcoder: the logo picture, its variant for dark themes,
+# and the icon (whose largest image the window shows). Either is optional while it does not exist.
 set(FW_ARTWORK_SOURCES "")
-foreach(_fw_art "logo.png;kLogoPng" "flickwright.ico;kIconIco")
+foreach(_fw_art "logo.png;kLogoPng" "logo_dark.png;kLogoDarkPng" "flickwright.ico;kIconIco")
   list(GET _fw_art 0 _fw_file)
   list(GET _fw_art 1 _fw_name)
   set(_fw_in "")

@@ -14,6 +14,8 @@ namespace fwgtk {
 // The artwork, compiled in by the build (empty when there is none).
 extern const unsigned char kLogoPng[];
 extern const unsigned long kLogoPngSize;
+extern const unsigned char kLogoDarkPng[];
+extern const unsigned long kLogoDarkPngSize;
 extern const unsigned char kIconIco[];
 extern const unsigned long kIconIcoSize;
 
@@ -50,6 +52,7 @@ MainWindow::MainWindow(GtkApplication* application)
 MainWindow::~MainWindow() {
   Destroy();
   form_.reset();
+  desktop_.reset();
   gtk_widget_destroy(window_);
 }
 
@@ -58,7 +61,9 @@ int MainWindow::Px(int designValue) const { return layout::Scale(designValue, dp
 void MainWindow::Create() {
   app_.SetMainWindow(GTK_WINDOW(window_));
   BuildControls();
-  form_ = std::make_unique<TFlickwrightForm>(Controls(form_control_), services_.With(app_, folder_browser_),
+  desktop_ = std::make_unique<tkgtk::Desktop>(GTK_WINDOW(window_), G_APPLICATION(application_),
+                                              std::string(build_settings::kApplicationId) + ".desktop");
+  form_ = std::make_unique<TFlickwrightForm>(Controls(form_control_), services_.With(app_, folder_browser_, *desktop_),
                                              NativeFormSettings(kPosixPaths));
   Attach();
   // Every component exists and carries its settings: the form's OnCreate.
@@ -110,6 +115,7 @@ void MainWindow::BuildControls() {
     switch (c.kind) {
       case layout::Kind::Image:
         LogoImage.Create(kLogoPng, kLogoPngSize);
+        PickLogo();
         widget = LogoImage.Widget();
         sized = !LogoImage.HasPicture();  // sized by its picture
         break;
@@ -187,6 +193,10 @@ void MainWindow::Attach() {
   Timer.OnTimer = [this] { Handle([this] { form_->TimerTimer(); }); };
   CloseButton.OnEnabledChanged = [this](bool enabled) { OnBusyChanged(enabled); };
   app_.OnCursorChanged = [this](tk::TCursor cursor) { WWWLabel.ShowCursor(cursor); };
+  // The theme can change while the program runs (a desktop switching to its
+  // dark style): the logo follows.
+  g_signal_connect(window_, "style-updated",
+                   G_CALLBACK(+[](GtkWidget*, gpointer self) { static_cast<MainWindow*>(self)->PickLogo(); }), this);
 
   // Files dropped from a file manager anywhere on the window. The source box
   // would otherwise take a drop itself and paste the file's address into its
@@ -267,6 +277,24 @@ void MainWindow::OnBusyChanged(bool closeEnabled) {
   } else if (closeEnabled && inhibit_cookie_ != 0) {
     gtk_application_uninhibit(application_, inhibit_cookie_);
     inhibit_cookie_ = 0;
+  }
+}
+
+void MainWindow::PickLogo() {
+  if (kLogoDarkPngSize == 0 || !LogoImage.HasPicture()) return;
+  // The theme's text colour tells its background: light text is written on
+  // a dark window, where the logo's dark wordmark would almost vanish.
+  GtkStyleContext* style = gtk_widget_get_style_context(window_);
+  GdkRGBA text{};
+  gtk_style_context_get_color(style, gtk_style_context_get_state(style), &text);
+  const double lightness = 0.2126 * text.red + 0.7152 * text.green + 0.0722 * text.blue;
+  const int onDark = lightness > 0.5 ? 1 : 0;
+  if (onDark == logo_on_dark_) return;
+  logo_on_dark_ = onDark;
+  if (onDark) {
+    LogoImage.SetPicture(kLogoDarkPng, kLogoDarkPngSize);
+  } else {
+    LogoImage.SetPicture(kLogoPng, kLogoPngSize);
   }
 }
 

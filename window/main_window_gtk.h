@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "job/flickwright_form.h"
+#include "toolkit/gtk/desktop_gtk.h"
 #include "toolkit/gtk/gtk_toolkit.h"
 #include "window/folder_browser_gtk.h"
 #include "window/form_components.h"
@@ -51,6 +52,7 @@ class MainWindow : public GtkComponents {
   void OnDrop(GtkSelectionData* data);
   void OnDeleteEvent();
   void OnBusyChanged(bool closeEnabled);
+  void PickLogo();
   int Px(int designValue) const;
 
   GtkApplication* application_;
@@ -62,9 +64,12 @@ class MainWindow : public GtkComponents {
   tkgtk::Form form_control_;
   FolderBrowser folder_browser_;
   TNativeServices services_;
+  // Goes before the window: it holds the window's signal and the lock.
+  std::unique_ptr<tkgtk::Desktop> desktop_;
   std::unique_ptr<TFlickwrightForm> form_;
 
   guint inhibit_cookie_ = 0;
+  int logo_on_dark_ = -1;  // which logo shows: -1 none yet, 0 the dark wordmark, 1 the light one
   bool ending_ = false;
   bool destroyed_ = false;
 };

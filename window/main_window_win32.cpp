@@ -87,7 +87,8 @@ bool MainWindow::Create(HINSTANCE instance) {
   DragAcceptFiles(hwnd_, TRUE);
 
   folder_browser_.Owner = hwnd_;
-  form_ = std::make_unique<TFlickwrightForm>(Controls(*this), services_.With(app_, folder_browser_),
+  desktop_ = std::make_unique<tkw::Desktop>(hwnd_);
+  form_ = std::make_unique<TFlickwrightForm>(Controls(*this), services_.With(app_, folder_browser_, *desktop_),
                                              NativeFormSettings(kWindowsPaths));
   Attach();
   // Every component exists and carries its settings: the form's OnCreate.
@@ -288,6 +289,11 @@ LRESULT CALLBACK MainWindow::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
 
 LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   const HWND hwnd = hwnd_;
+  // A registered message, not a constant: it cannot be a case of the switch.
+  if (msg == tkw::Desktop::TaskbarButtonCreatedMessage()) {
+    if (desktop_) desktop_->TaskbarButtonCreated();
+    return 0;
+  }
   switch (msg) {
     case WM_COMMAND: {
       if (lParam) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "job/flickwright_form.h"
+#include "toolkit/win32/desktop_win32.h"
 #include "toolkit/win32/toolkit_win32.h"
 #include "window/folder_browser_win32.h"
 #include "window/form_components.h"
@@ -71,5 +72,6 @@ class MainWindow : public tk::TForm, public Win32Components {
 
   Win32FolderBrowser folder_browser_;
   TNativeServices services_;
+  std::unique_ptr<tkw::Desktop> desktop_;  // outlives the form, which tells it
   std::unique_ptr<TFlickwrightForm> form_;
 };

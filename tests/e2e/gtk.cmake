@@ -50,6 +50,11 @@ fw_gtk_e2e_tests(e2e_gtk_hostile_ e2e_gtk_hostile.py killed unwritable vanishing
 # manager's "Open With") and dropped on its window.
 fw_gtk_e2e_tests(e2e_gtk_ e2e_gtk_open.py open_with drop ARGS --program $<TARGET_FILE:flickwright>)
 
+# What the desktop is told while a job runs, over real private buses with a
+# stand-in logind; the window under a light and a dark theme.
+fw_gtk_e2e_tests(e2e_gtk_desktop_ e2e_gtk_desktop.py job killed no_logind themes theme_change
+                 ARGS --program $<TARGET_FILE:flickwright>)
+
 # The toolkit's controls on a real display.
 add_executable(toolkit_gtk_tests ${CMAKE_CURRENT_SOURCE_DIR}/gtk/toolkit_gtk_test.cpp)
 target_link_libraries(toolkit_gtk_tests PRIVATE flickwright_gtk flickwright_core GTest::gtest GTest::gtest_main)

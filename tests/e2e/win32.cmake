@@ -12,7 +12,7 @@ if(NOT TARGET Flickwright OR NOT TARGET scripted_transcoder)
 endif()
 
 # The toolkit on real windows; it needs a display, so the harness runs it.
-add_executable(toolkit_win32_test win32/toolkit_win32_test.cpp)
+add_executable(toolkit_win32_test win32/toolkit_win32_test.cpp win32/desktop_win32_test.cpp)
 target_link_libraries(toolkit_win32_test PRIVATE flickwright_toolkit_win32 GTest::gtest GTest::gtest_main)
 
 find_package(Python3 COMPONENTS Interpreter)
@@ -77,3 +77,7 @@ fw_win32_e2e_tests(e2e_win32_hostile.py hostile_killed hostile_names ARGS ${_fw_
 # A movie handed to the program from outside: on its command line (Explorer's
 # "Open with") and dropped on its window.
 fw_win32_e2e_tests(e2e_win32_open.py open_with drop ARGS ${_fw_e2e_args})
+
+# What the desktop is told while a job runs in the real window (Wine notes
+# the system calls), and the shell's taskbar message mid-job.
+fw_win32_e2e_tests(e2e_win32_desktop.py desktop_job ARGS ${_fw_e2e_args})

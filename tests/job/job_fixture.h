@@ -59,7 +59,7 @@ class JobTest : public ::testing::Test {
   void Recreate() {
     form.reset();
     form = std::make_unique<TFlickwrightForm>(
-        w.Controls(), TFormServices{w.Application, files, w.FolderBrowser, launcher},
+        w.Controls(), TFormServices{w.Application, files, w.FolderBrowser, launcher, w.Desktop},
         TFormSettings{exe_, u"https://www.flickwright.example/", rules_, kTestIdentity, kInvariantFormat});
     w.form.closeQuery = [this](bool& canClose) { form->FormCloseQuery(canClose); };
     form->FormCreate();

@@ -53,6 +53,14 @@ void Form::Close() {
   if (canClose) ++closed;
 }
 
+void DesktopRecorder::BusyChanged(bool busy) { Note(busy ? "busy" : "idle"); }
+
+void DesktopRecorder::ProgressChanged(int position, int min, int max) {
+  Note("progress " + std::to_string(position - min) + "/" + std::to_string(max - min));
+}
+
+void DesktopRecorder::JobEnded(bool succeeded) { Note(succeeded ? "ended ok" : "ended failed"); }
+
 TFormControls Window::Controls() {
   return TFormControls{form,          SourceEdit,  OpenButton,       FormatRadioGroup,
                        ConvertButton, CloseButton, ProgressGroupBox, ProgressBar,

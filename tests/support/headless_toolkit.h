@@ -123,6 +123,19 @@ class Form : public tk::TForm {
   int closed = 0;
 };
 
+// Records what the desktop is told, one entry a call, in order:
+// "busy", "idle", "progress P/MAX" (P and MAX measured from the bar's
+// minimum), "ended ok", "ended failed". A test may add its own entries
+// (a message on screen) through Note().
+class DesktopRecorder : public tk::TDesktop {
+ public:
+  void BusyChanged(bool busy) override;
+  void ProgressChanged(int position, int min, int max) override;
+  void JobEnded(bool succeeded) override;
+  void Note(std::string entry) { calls.push_back(std::move(entry)); }
+  std::vector<std::string> calls;
+};
+
 // All controls of one window, ready to hand to TFlickwrightForm.
 struct Window {
   Form form;
@@ -137,6 +150,7 @@ struct Window {
   FileDialog OpenDialog;
   FolderDialog FolderBrowser;
   App Application;
+  DesktopRecorder Desktop;
 
   TFormControls Controls();
 };

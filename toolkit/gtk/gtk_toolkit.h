@@ -119,6 +119,8 @@ class Image {
  public:
   Image();
   void Create(const unsigned char* png, unsigned long size);
+  // Replaces the picture by another of the same size (a variant of it).
+  void SetPicture(const unsigned char* png, unsigned long size) { Create(png, size); }
   bool HasPicture() const { return has_picture_; }
   GtkWidget* Widget() const { return widget_.Get(); }
 

@@ -11,6 +11,8 @@
 //   send <hwnd> <msg> <wParam> <lParam>
 //                         SendMessageTimeout, answers the result
 //   post <hwnd> <msg> <wParam> <lParam>
+//   register <name>       the number of a registered window message (what
+//                         the shell sends, such as TaskbarButtonCreated)
 //   move <hwnd> <x> <y>   moves a top-level window (as a person drags a
 //                         dialog aside)
 //   exists <hwnd>
@@ -280,6 +282,10 @@ int main() {
         WriteLine(PostMessageW(h, static_cast<UINT>(msg), static_cast<WPARAM>(w), static_cast<LPARAM>(l)) ? "true"
                                                                                                           : "false");
       }
+    } else if (command == "register") {
+      std::string name;
+      in >> name;
+      WriteLine(std::to_string(RegisterWindowMessageW(std::wstring(name.begin(), name.end()).c_str())));
     } else if (command == "move") {
       unsigned long long hwnd = 0;
       int x = 0, y = 0;

@@ -322,14 +322,19 @@ class Session:
         with open(self.script_path, "w") as f:
             f.write(script)
 
-    def start_program(self, args=(), cwd=None):
+    def start_program(self, args=(), cwd=None, console=None):
         """Starts the program (in its folder, or in cwd) with command-line
         arguments, and the inspector if it does not run yet; waits for a main
-        window other than the one of a program started before."""
+        window other than the one of a program started before. console: a
+        file for what the program (and Wine on its behalf) writes there."""
         previous = getattr(self, "hwnd", None)
-        self.program = subprocess.Popen([WINE, os.path.join(self.app_dir, "Flickwright.exe")] + list(args),
-                                        cwd=cwd or self.app_dir, env=self.env, stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL)
+        out = open(console, "w") if console else subprocess.DEVNULL
+        try:
+            self.program = subprocess.Popen([WINE, os.path.join(self.app_dir, "Flickwright.exe")] + list(args),
+                                            cwd=cwd or self.app_dir, env=self.env, stdout=out, stderr=out)
+        finally:
+            if console:
+                out.close()
         if self.inspector is None:
             self.inspector = subprocess.Popen([WINE, self.args.inspect], env=self.env, stdin=subprocess.PIPE,
                                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
