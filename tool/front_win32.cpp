@@ -103,9 +103,15 @@ std::optional<int> RunTranscoder(const std::string& program, const std::vector<s
   DWORD quietMs = 0;
   bool idleSent = false;
   while (true) {
+    // The pipe's end alone does not say that FFmpeg is done: under Wine the
+    // console host started for it inherits the pipe's write end and can
+    // outlive it. FFmpeg's end, seen before a look that finds the pipe empty,
+    // means that everything it wrote has been read.
+    const bool ended = WaitForSingleObject(process.Get(), 0) == WAIT_OBJECT_0;
     DWORD waiting = 0;
     if (!PeekNamedPipe(readEnd.Get(), nullptr, 0, nullptr, &waiting, nullptr)) break;
     if (waiting == 0) {
+      if (ended) break;
       Sleep(10);
       quietMs += 10;
       if (quietMs >= static_cast<DWORD>(kIdleMilliseconds) && !idleSent) {

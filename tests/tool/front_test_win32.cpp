@@ -251,6 +251,25 @@ TEST_F(WindowsFront, FfmpegEndsWhenTheFrontIsTerminated) {
   EXPECT_EQ(WaitForSingleObject(child.Get(), 30000), static_cast<DWORD>(WAIT_OBJECT_0));
 }
 
+// Something FFmpeg started may keep its console open after FFmpeg has ended
+// (under Wine the console host started for it does, now and then). The front
+// ends with FFmpeg all the same, and takes the leftover with it.
+TEST_F(WindowsFront, EndsWithFfmpegWhileSomethingItStartedHoldsItsConsole) {
+  const fs::path childPid = root / L"child.pid";
+  Script("convert:\ntext frame=1 time=00:00:01.00 bitrate=1.0kbits/s\\n\nchild " +
+         Utf16ToUtf8(FromWide(childPid.wstring())) + "\nsleep 200\nexit 4\n");
+  Started conversion(Command(jpConvert, 0, u"3204").text);
+  ASSERT_TRUE(conversion.Ok());
+  // Without the front's end, Finish would wait on the pipe the leftover holds.
+  EXPECT_EQ(conversion.Finish(), 4);
+  EXPECT_NE(conversion.Output().find("time=1.00 bitrate="), std::string::npos) << conversion.Output();
+  std::ifstream pidFile(childPid);
+  DWORD pid = 0;
+  ASSERT_TRUE(pidFile >> pid) << "the stand-in started nothing";
+  UniqueHandle child(OpenProcess(SYNCHRONIZE, FALSE, pid));
+  EXPECT_TRUE(!child.Get() || WaitForSingleObject(child.Get(), 30000) == WAIT_OBJECT_0);
+}
+
 // Fronts ended at every moment of their start, FFmpeg's creation included:
 // no stand-in may be left, running or suspended.
 TEST_F(WindowsFront, FfmpegNeverOutlivesAFrontEndedWhileItStarts) {
