@@ -37,24 +37,23 @@ struct Ran {
   std::string output;
 };
 
-// Runs one command line with its output on a pipe, inside a job that ends
-// it and anything it started when this returns, pass or fail.
+// Runs one command line with its output on a pipe and ends it if it is still
+// running after two minutes. FFmpeg and the front end with it: the front keeps
+// the FFmpeg it starts in a kill-on-close job of its own. (The front is not put
+// in a job here: jobs nested in jobs have hung Wine's process ends.)
 Ran RunCommandLine(const std::wstring& commandLine) {
   Ran ran;
   UniqueHandle readEnd, writeEnd;
   if (!fw::MakeChildPipe(readEnd, writeEnd, fw::ChildEnd::kWrite)) return ran;
-  UniqueHandle job = fw::MakeKillOnCloseJob();
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdOutput = writeEnd.Get();
   startup.hStdError = writeEnd.Get();
   PROCESS_INFORMATION info{};
-  if (!fw::CreateChild(nullptr, commandLine, nullptr, CREATE_SUSPENDED | CREATE_NO_WINDOW, startup, info)) return ran;
+  if (!fw::CreateChild(nullptr, commandLine, nullptr, CREATE_NO_WINDOW, startup, info)) return ran;
   UniqueHandle process(info.hProcess);
   UniqueHandle thread(info.hThread);
-  if (job.Valid()) AssignProcessToJobObject(job.Get(), process.Get());
-  ResumeThread(thread.Get());
   writeEnd.Reset();
   // A conversion of a one-second clip takes seconds even under Wine.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
