@@ -38,9 +38,8 @@ struct Ran {
 };
 
 // Runs one command line with its output on a pipe and ends it if it is still
-// running after two minutes. FFmpeg and the front end with it: the front keeps
-// the FFmpeg it starts in a kill-on-close job of its own. (The front is not put
-// in a job here: jobs nested in jobs have hung Wine's process ends.)
+// running after two minutes. FFmpeg ends with it: the front keeps the FFmpeg
+// it starts in a kill-on-close job of its own.
 Ran RunCommandLine(const std::wstring& commandLine) {
   Ran ran;
   UniqueHandle readEnd, writeEnd;
