@@ -14,6 +14,8 @@ namespace {
 // Exit codes of the front's own failures, as a shell gives them.
 constexpr int kNotFound = 127;
 constexpr int kCannotStart = 126;
+// A source that is no movie.
+constexpr int kNoPicture = 1;
 
 class RelaySink : public front::TextSink {
  public:
@@ -49,13 +51,19 @@ int main(int argc, char** argv) {
     return kNotFound;
   }
   std::vector<std::string> ffmpegArgs = front::TranscoderArguments(args);
-  if (const std::optional<std::string> source = front::PspSource(args)) {
+  if (const std::optional<std::string> source = front::ConversionSource(args)) {
     // A listing that fails (an unreadable movie) adds nothing, and the
     // conversion then fails with FFmpeg's own reason.
     ListingSink listed;
     front::RunTranscoder(*ffmpeg, front::StreamListArguments(*source), listed);
     listed.listing.End();
-    if (listed.listing.VideoWithoutSound()) ffmpegArgs = front::WithSilentTrack(std::move(ffmpegArgs));
+    if (listed.listing.WithoutPicture()) {
+      // FFmpeg would write a file without video and call it a success.
+      front::WriteMessage("Flickwright.dll: " + *source +
+                          " has no picture (no video stream): only a movie can be converted.\n");
+      return kNoPicture;
+    }
+    ffmpegArgs = front::AdaptedToSource(args, std::move(ffmpegArgs), listed.listing);
   }
   RelaySink sink;
   const std::optional<int> code = front::RunTranscoder(*ffmpeg, ffmpegArgs, sink);

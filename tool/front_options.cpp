@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string_view>
 
 namespace front {
@@ -37,6 +40,66 @@ void ForEachOption(const std::vector<std::string>& args, Each each) {
 // A lavfi source that never ends; -shortest ends the output with the video.
 constexpr const char* kSilence = "anullsrc=channel_layout=stereo:sample_rate=44100";
 
+// Longer than any stream line FFmpeg writes (codec, profile, tag, pixel
+// format with its colour details, size, aspects, rates).
+constexpr size_t kLongestLine = 1024;
+
+// Reads a number of at most 7 digits at the start of `text`.
+bool ReadCount(std::string_view text, size_t& at, int& value) {
+  const size_t from = at;
+  value = 0;
+  while (at < text.size() && at - from < 7 && text[at] >= '0' && text[at] <= '9') {
+    value = value * 10 + (text[at] - '0');
+    ++at;
+  }
+  return at > from && (at == text.size() || text[at] < '0' || text[at] > '9');
+}
+
+// The number (with a sign and decimals) that starts `text`.
+bool ReadNumber(std::string_view text, double& value) {
+  const std::string number(text.substr(0, text.find(' ')));
+  if (number.empty() || number.size() > 32) return false;
+  char* end = nullptr;
+  // strtod reads the C locale's '.', which is FFmpeg's.
+  const double read = std::strtod(number.c_str(), &end);
+  if (end != number.c_str() + number.size() || !std::isfinite(read)) return false;
+  value = read;
+  return true;
+}
+
+// The size ("1920x1080") and pixel aspect ("[SAR 32:27 DAR 16:9]", or
+// "SAR 32:27" alone) of a video stream's line, from ": Video: " on. The
+// codec's tag ("(avc1 / 0x31637661)") is no size: it ends with ')' and its
+// width is 0.
+void ReadPictureLine(std::string_view line, SourcePicture& picture) {
+  size_t sizeEnd = std::string_view::npos;
+  for (size_t i = 1; i < line.size() && sizeEnd == std::string_view::npos; ++i) {
+    if (line[i - 1] != ' ' || line[i] < '0' || line[i] > '9') continue;
+    size_t at = i;
+    int w = 0, h = 0;
+    if (!ReadCount(line, at, w) || at >= line.size() || line[at] != 'x') continue;
+    ++at;
+    if (!ReadCount(line, at, h)) continue;
+    if (at < line.size() && line[at] != ',' && line[at] != ' ') continue;
+    if (w <= 0 || h <= 0 || w > kLargestPictureSide || h > kLargestPictureSide) continue;
+    picture.width = w;
+    picture.height = h;
+    sizeEnd = at;
+  }
+  if (sizeEnd == std::string_view::npos) return;
+  const size_t sarAt = line.find("SAR ", sizeEnd);
+  if (sarAt == std::string_view::npos) return;
+  size_t at = sarAt + 4;
+  int num = 0, den = 0;
+  if (!ReadCount(line, at, num) || at >= line.size() || line[at] != ':') return;
+  ++at;
+  if (!ReadCount(line, at, den)) return;
+  if (num > 0 && den > 0) {
+    picture.sarNum = num;
+    picture.sarDen = den;
+  }
+}
+
 }  // namespace
 
 std::vector<std::string> TranscoderArguments(const std::vector<std::string>& frontArgs) {
@@ -65,15 +128,50 @@ std::vector<std::string> TranscoderArguments(const std::vector<std::string>& fro
   return out;
 }
 
-std::optional<std::string> PspSource(const std::vector<std::string>& frontArgs) {
+std::optional<std::string> ConversionSource(const std::vector<std::string>& frontArgs) {
   std::optional<std::string> source;
+  bool output = false;
+  ForEachOption(frontArgs, [&](const std::string& arg, const std::string* value) {
+    if (value && arg == "-i" && !source) source = *value;
+    if (!value && !IsOption(arg) && source) output = true;
+  });
+  return output ? source : std::nullopt;
+}
+
+bool IsPspLine(const std::vector<std::string>& frontArgs) {
   bool psp = false;
   ForEachOption(frontArgs, [&](const std::string& option, const std::string* value) {
-    if (!value) return;
-    if (option == "-i" && !source) source = *value;
-    if (option == "-f" && source && *value == "psp") psp = true;
+    if (value && option == "-f") psp = *value == "psp";
   });
-  return psp ? source : std::nullopt;
+  return psp;
+}
+
+std::optional<FixedFrame> FixedFrameOf(const std::vector<std::string>& frontArgs) {
+  std::optional<FixedFrame> target;
+  std::optional<FixedFrame> size;
+  ForEachOption(frontArgs, [&](const std::string& option, const std::string* value) {
+    if (!value) return;
+    if (option == "-target") {
+      // What FFmpeg's -target gives each of them: the frame of the TV system.
+      const std::string& v = *value;
+      const bool pal = v == "pal-dvd" || v == "pal-vcd";
+      const bool ntsc = v == "ntsc-dvd" || v == "ntsc-vcd" || v == "film-dvd" || v == "film-vcd";
+      const bool dvd = v.size() > 4 && v.compare(v.size() - 4, 4, "-dvd") == 0;
+      if (pal || ntsc) {
+        target = dvd ? FixedFrame{720, pal ? 576 : 480, FrameAspect::kDvd}
+                     : FixedFrame{352, pal ? 288 : 240, FrameAspect::kVcd};
+      }
+    } else if (option == "-s") {
+      int w = 0, h = 0;
+      char x = 0, rest = 0;
+      if (std::sscanf(value->c_str(), "%7d%c%7d%c", &w, &x, &h, &rest) == 3 && x == 'x' && w > 0 && h > 0) {
+        size = FixedFrame{w, h, FrameAspect::kSquare};
+      }
+    }
+  });
+  if (target) return target;
+  if (size && IsPspLine(frontArgs)) return size;
+  return std::nullopt;
 }
 
 std::vector<std::string> StreamListArguments(const std::string& source) {
@@ -84,7 +182,7 @@ void StreamListing::Feed(std::string_view piece) {
   for (char c : piece) {
     if (c == '\n' || c == '\r') {
       Line();
-    } else if (line_.size() < 256) {
+    } else if (line_.size() < kLongestLine) {
       // The start of a line is all that is read; a long metadata value
       // costs nothing.
       line_ += c;
@@ -94,6 +192,11 @@ void StreamListing::Feed(std::string_view piece) {
 
 void StreamListing::End() { Line(); }
 
+std::optional<SourcePicture> StreamListing::Picture() const {
+  if (!video_ || picture_.width <= 0 || picture_.height <= 0) return std::nullopt;
+  return picture_;
+}
+
 void StreamListing::Line() {
   // "  Stream #0:1[0x2](und): Audio: aac ..." in every FFmpeg since 4.
   // Names and metadata are on lines of their own, which never start with
@@ -102,8 +205,26 @@ void StreamListing::Line() {
   const size_t start = line.find_first_not_of(' ');
   line = start == std::string_view::npos ? std::string_view() : line.substr(start);
   if (line.rfind("Stream #0:", 0) == 0) {
-    if (line.find(": Video: ") != std::string_view::npos) video_ = true;
+    ++streams_;
+    inPicture_ = false;
+    // A cover picture is listed as a video stream, but it is no movie.
+    const size_t videoAt = line.find(": Video: ");
+    if (videoAt != std::string_view::npos && line.find("(attached pic)") == std::string_view::npos && !video_) {
+      video_ = true;
+      inPicture_ = true;
+      ReadPictureLine(line.substr(videoAt), picture_);
+    }
     if (line.find(": Audio: ") != std::string_view::npos) audio_ = true;
+  } else if (line.rfind("Stream", 0) == 0 || line.rfind("Input #", 0) == 0 || line.rfind("Output #", 0) == 0) {
+    inPicture_ = false;
+  } else if (inPicture_ && !rotationSeen_) {
+    // The stream's side data: "displaymatrix: rotation of -90.00 degrees"
+    // (FFmpeg 4.1 to 6), "Display Matrix: rotation of -90.00 degrees" (7).
+    for (std::string_view form : {"displaymatrix: rotation of ", "Display Matrix: rotation of "}) {
+      if (line.rfind(form, 0) == 0) {
+        rotationSeen_ = ReadNumber(line.substr(form.size()), picture_.rotation);
+      }
+    }
   }
   line_.clear();
 }
@@ -125,6 +246,27 @@ std::vector<std::string> WithSilentTrack(std::vector<std::string> transcoderArgs
   if (!added || out.empty()) return transcoderArgs;
   out.insert(out.end() - 1, {"-map", "0:v:0", "-map", "1:a:0", "-shortest"});
   return out;
+}
+
+std::vector<std::string> WithVideoFilter(std::vector<std::string> transcoderArgs, const std::string& filter) {
+  if (transcoderArgs.empty()) return transcoderArgs;
+  transcoderArgs.insert(transcoderArgs.end() - 1, {"-vf", filter});
+  return transcoderArgs;
+}
+
+std::vector<std::string> AdaptedToSource(const std::vector<std::string>& frontArgs,
+                                         std::vector<std::string> transcoderArgs, const StreamListing& listing) {
+  const std::optional<FixedFrame> frame = FixedFrameOf(frontArgs);
+  const std::optional<SourcePicture> picture = listing.Picture();
+  if (frame && picture) {
+    // A picture whose size the listing did not give is left to FFmpeg as
+    // before; the conversion then says what is wrong with it.
+    if (const std::optional<PictureFit> fit = FitPicture(*picture, *frame)) {
+      transcoderArgs = WithVideoFilter(std::move(transcoderArgs), FitFilter(*fit, *frame));
+    }
+  }
+  if (IsPspLine(frontArgs) && listing.VideoWithoutSound()) transcoderArgs = WithSilentTrack(std::move(transcoderArgs));
+  return transcoderArgs;
 }
 
 }  // namespace front

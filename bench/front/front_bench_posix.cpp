@@ -3,7 +3,10 @@
 // whole job (probe, conversion, 100 ms timer ticks) against the direct
 // conversion. Prints the figures; Linux, with Debian's FFmpeg.
 //
-//   front_bench [--clip <file.mov>] [--runs N] [--formats 0,1,...] [--no-job]
+//   front_bench [--clip <file.mov>] [--seconds N] [--runs N] [--formats 0,1,...] [--no-job]
+//
+// It also times the stream listing the front has FFmpeg make before every
+// conversion, alone.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -90,11 +93,14 @@ double TimeJob(const fs::path& appDir, const fs::path& outDir, const fs::path& s
 int main(int argc, char** argv) {
   std::string clipArg;
   int runs = 1;
+  int seconds = 20;
   bool job = true;
   std::vector<int> formats = {0, 1, 2, 3, 4, 5, 6, 7};
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--clip") && i + 1 < argc) {
       clipArg = argv[++i];
+    } else if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) {
+      seconds = std::max(1, std::atoi(argv[++i]));
     } else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) {
       runs = std::max(1, std::atoi(argv[++i]));
     } else if (!std::strcmp(argv[i], "--formats") && i + 1 < argc) {
@@ -105,7 +111,8 @@ int main(int argc, char** argv) {
     } else if (!std::strcmp(argv[i], "--no-job")) {
       job = false;
     } else {
-      std::fprintf(stderr, "usage: %s [--clip file.mov] [--runs N] [--formats 0,1,...] [--no-job]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--clip file.mov] [--seconds N] [--runs N] [--formats 0,1,...] [--no-job]\n",
+                   argv[0]);
       return 2;
     }
   }
@@ -118,7 +125,8 @@ int main(int argc, char** argv) {
   fs::copy_file(kFront, appDir / "Flickwright.dll");
   const fs::path clip = clipArg.empty() ? dir / "clip 720p.mov" : fs::path(clipArg);
   if (clipArg.empty()) {
-    std::printf("making a 20 s 1280x720 29.97 fps clip (H.264 + AAC stereo)...\n");
+    std::printf("making a %d s 1280x720 29.97 fps clip (H.264 + AAC stereo)...\n", seconds);
+    const std::string length = std::to_string(seconds);
     TimeRun({"ffmpeg",
              "-nostdin",
              "-loglevel",
@@ -127,11 +135,11 @@ int main(int argc, char** argv) {
              "-f",
              "lavfi",
              "-i",
-             "testsrc2=size=1280x720:rate=30000/1001:duration=20",
+             "testsrc2=size=1280x720:rate=30000/1001:duration=" + length,
              "-f",
              "lavfi",
              "-i",
-             "sine=frequency=440:sample_rate=48000:duration=20",
+             "sine=frequency=440:sample_rate=48000:duration=" + length,
              "-ac",
              "2",
              "-c:v",
@@ -153,6 +161,18 @@ int main(int argc, char** argv) {
   std::printf(
       "wall: elapsed seconds; cpu: user + system seconds of FFmpeg (and of the front\n"
       "around it); job: ConvertButtonClick until the timer stops, probe included\n\n");
+  // The listing the front has FFmpeg make before each conversion.
+  Timing listing;
+  std::vector<std::string> listArgs = {"ffmpeg"};
+  for (const std::string& a : front::StreamListArguments(clip.string())) listArgs.push_back(a);
+  for (int run = 0; run < std::max(runs, 5); ++run) {
+    const auto start = Clock::now();
+    const RunResult r = RunProgram(listArgs);
+    listing.Keep({Seconds(Clock::now() - start), r.cpuSeconds});
+  }
+  std::printf("stream listing before each conversion (best of %d): %.3f s wall, %.3f s cpu\n\n", std::max(runs, 5),
+              listing.wall, listing.cpu);
+
   std::printf("%-11s %8s %8s %7s %8s %8s %8s %8s %7s\n", "format", "direct", "front", "ratio", "job", "job/dir",
               "cpu dir", "cpu frnt", "cpu +");
 
@@ -166,13 +186,15 @@ int main(int argc, char** argv) {
     std::vector<std::string> direct = {"ffmpeg"};
     std::vector<std::string> mapped =
         front::TranscoderArguments(std::vector<std::string>(viaFront.begin() + 1, viaFront.end()));
-    // PSP from a clip without sound: the silent track the front adds, so
-    // that "cpu +" is the front's stream listing and relaying.
-    if (front::PspSource(std::vector<std::string>(viaFront.begin() + 1, viaFront.end()))) {
+    // What the front adds for this source (the fitted picture of the fixed
+    // frames, PSP's silent track), so that "cpu +" is the front's stream
+    // listing and relaying.
+    {
       front::StreamListing listing;
       listing.Feed(probe.output);
       listing.End();
-      if (listing.VideoWithoutSound()) mapped = front::WithSilentTrack(std::move(mapped));
+      mapped = front::AdaptedToSource(std::vector<std::string>(viaFront.begin() + 1, viaFront.end()), std::move(mapped),
+                                      listing);
     }
     direct.insert(direct.end(), mapped.begin(), mapped.end());
 

@@ -66,7 +66,48 @@ def handed_movies(folder, make):
     return first, second
 
 
+def make_upright_phone_clip(path, seconds=1):
+    """A phone movie filmed upright as phones write it: a 1920x1080 light grey
+    picture with a quarter turn in its rotation matrix (shown 9:16)."""
+    flat = path + ".flat.mov"
+    subprocess.run(["ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                    "color=c=0xC0C0C0:s=1920x1080:r=10:d=%s" % seconds, "-c:v", "mpeg4", "-q:v", "3", flat],
+                   check=True)
+    subprocess.run(["ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-i", flat, "-c", "copy",
+                    "-metadata:s:v:0", "rotate=90", path], check=True)
+    os.remove(flat)
+
+
 # ----- reading outputs back -----
+
+def expect_shape(path, shown, declared):
+    """The output's stream declares the display aspect `declared` (width over
+    height, from its own header as ffprobe reads it), and its picture, found
+    between the black bars of the decoded frames (cropdetect), shows the
+    source's shape `shown` within 4 %, touches two opposite edges of the frame
+    and is centred."""
+    result = subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                             "stream=width,height,sample_aspect_ratio", "-of", "json", path],
+                            capture_output=True, text=True)
+    check(result.returncode == 0, "ffprobe rejects %s: %s" % (path, result.stderr.strip()))
+    stream = json.loads(result.stdout)["streams"][0]
+    width, height = stream["width"], stream["height"]
+    num, den = (int(n) for n in stream.get("sample_aspect_ratio", "1:1").split(":"))
+    sar = num / den if num and den else 1.0
+    check(abs(width * sar / height / declared - 1) < 0.01,
+          "%s declares %.3f, expected %.3f" % (path, width * sar / height, declared))
+    crop = subprocess.run(["ffmpeg", "-nostdin", "-hide_banner", "-i", path, "-map", "0:v:0", "-vf",
+                           "cropdetect=limit=24:round=2:reset=0", "-f", "null", "-"], capture_output=True, text=True)
+    boxes = re.findall(r"x1:(\d+) x2:(\d+) y1:(\d+) y2:(\d+)", crop.stderr)
+    check(boxes, "no picture found in %s" % path)
+    x1, x2, y1, y2 = (int(n) for n in boxes[-1])
+    picture = (x2 - x1 + 1) * sar / (y2 - y1 + 1)
+    check(abs(picture / shown - 1) < 0.04, "%s: the picture shows %.3f, the source %.3f" % (path, picture, shown))
+    bars = (x1, width - 1 - x2, y1, height - 1 - y2)
+    check((bars[0] <= 3 and bars[1] <= 3) or (bars[2] <= 3 and bars[3] <= 3),
+          "%s: the picture touches no two opposite edges (bars %r)" % (path, bars))
+    check(abs(bars[0] - bars[1]) <= 6 and abs(bars[2] - bars[3]) <= 6, "%s: not centred (bars %r)" % (path, bars))
+
 
 def probe(path):
     """ffprobe's view of a file: its format and streams, as JSON."""

@@ -3,6 +3,8 @@
 // command-line rules and the FFmpeg search.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <set>
 #include <string>
@@ -11,6 +13,7 @@
 #include "tool/console_relay.h"
 #include "tool/ffmpeg_search.h"
 #include "tool/front_options.h"
+#include "tool/picture_fit.h"
 #include "tool/progress_rewriter.h"
 #include "tool/windows_command_line.h"
 
@@ -69,18 +72,50 @@ TEST(TranscoderArguments, MapsOnlyWhatTodaysFfmpegLacks) {
 const Args kPsp = {"-i",  "s.mov", "-y",    "-f",  "psp", "-vcodec", "mpeg4", "-b", "800k",    "-acodec",
                    "aac", "-ar",   "44100", "-ab", "56k", "-ac",     "2",     "-s", "480x272", "o.psp.mp4"};
 
-TEST(PspSource, OnlyAPspConversionAsksForTheSource) {
+TEST(ConversionSource, OnlyAConversionAsksForTheSource) {
   const std::pair<Args, std::optional<std::string>> cases[] = {
       {kPsp, "s.mov"},
+      {{"-i", "s.mov", "-y", "-target", "pal-dvd", "o.vob"}, "s.mov"},
+      {{"-i", "s.mov", "-y", "-vtag", "XVID", "-f", "avi", "-vcodec", "mpeg4", "o.xvid.avi"}, "s.mov"},
+      // The probe only reads the source.
       {{"-i", "/m/a b.mov"}, std::nullopt},
-      {{"-i", "s.mov", "-y", "-vtag", "XVID", "-f", "avi", "-vcodec", "mpeg4", "o.xvid.avi"}, std::nullopt},
-      // Names that read like the words asked about are values, not options.
-      {{"-i", "-f", "-y", "-target", "pal-vcd", "psp"}, std::nullopt},
-      {{"-i", "psp", "-y", "-vcodec", "-f", "o"}, std::nullopt},
+      // Names that read like options are values.
+      {{"-i", "-f", "-y", "-target", "pal-vcd", "psp"}, "-f"},
+      {{"-i", "o.mov", "-target", "-y"}, std::nullopt},
       {{}, std::nullopt},
   };
   for (const auto& [args, source] : cases) {
-    EXPECT_EQ(PspSource(args), source) << ::testing::PrintToString(args);
+    EXPECT_EQ(ConversionSource(args), source) << ::testing::PrintToString(args);
+  }
+}
+
+TEST(FixedFrameOf, TheFormatsWithAFixedFrameAndOnlyThem) {
+  const FixedFrame ntscDvd{720, 480, FrameAspect::kDvd}, palDvd{720, 576, FrameAspect::kDvd};
+  const FixedFrame ntscVcd{352, 240, FrameAspect::kVcd}, palVcd{352, 288, FrameAspect::kVcd};
+  const std::pair<Args, std::optional<FixedFrame>> cases[] = {
+      {{"-i", "s.mov", "-y", "-target", "ntsc-dvd", "o"}, ntscDvd},
+      {{"-i", "s.mov", "-y", "-target", "pal-dvd", "o"}, palDvd},
+      {{"-i", "s.mov", "-y", "-target", "film-dvd", "o"}, ntscDvd},
+      {{"-i", "s.mov", "-y", "-target", "ntsc-vcd", "o"}, ntscVcd},
+      {{"-i", "s.mov", "-y", "-target", "pal-vcd", "o"}, palVcd},
+      {kPsp, FixedFrame{480, 272, FrameAspect::kSquare}},
+      // Targets the front does not know, and a size without PSP, keep what
+      // FFmpeg makes of them.
+      {{"-i", "s.mov", "-y", "-target", "pal-svcd", "o"}, std::nullopt},
+      {{"-i", "s.mov", "-y", "-target", "dvd", "o"}, std::nullopt},
+      {{"-i", "s.mov", "-s", "480x272", "o.mp4"}, std::nullopt},
+      {{"-i", "s.mov", "-f", "psp", "-s", "480x272x", "o.mp4"}, std::nullopt},
+      {{"-i", "s.mov", "-y", "-vcodec", "mpeg4", "-b", "800k", "o.mp4"}, std::nullopt},
+      // File names are values.
+      {{"-i", "-target", "-y", "-f", "mp4", "pal-dvd"}, std::nullopt},
+      {{"-i", "-f", "-y", "-vcodec", "psp", "-s", "4x4", "o"}, std::nullopt},
+  };
+  for (const auto& [args, frame] : cases) {
+    const std::optional<FixedFrame> got = FixedFrameOf(args);
+    ASSERT_EQ(got.has_value(), frame.has_value()) << ::testing::PrintToString(args);
+    if (frame) {
+      EXPECT_TRUE(*got == *frame) << ::testing::PrintToString(args) << " gave " << got->width << "x" << got->height;
+    }
   }
 }
 
@@ -141,6 +176,231 @@ TEST(StreamListing, TellsAMovieWithoutSound) {
     EXPECT_EQ(whole.VideoWithoutSound(), withoutSound) << text;
     EXPECT_EQ(bytes.VideoWithoutSound(), withoutSound) << text;
   }
+}
+
+// The first video stream's picture, as FFmpeg 4.1, 5.1, 6 and 7 list it.
+TEST(StreamListing, ReadsThePicturesSizeAspectAndRotation) {
+  const std::string input = "Input #0, mov,mp4,m4a,3gp,3g2,mj2, from 'Z:\\clips\\1280x720 [SAR 9:1].mov':\n";
+  const std::string audio = "  Stream #0:1[0x2](und): Audio: aac (LC) (mp4a / 0x6134706D), 48000 Hz, stereo\n";
+  struct Case {
+    const char* what;
+    std::string listing;
+    int width, height, sarNum, sarDen;
+    double rotation;
+  };
+  const Case cases[] = {
+      {"4.1, rotated, with the rotate tag as well",
+       input +
+           "    Stream #0:0(und): Video: h264 (Constrained Baseline) (avc1 / 0x31637661), yuv420p, 1920x1080 [SAR 1:1 "
+           "DAR 16:9], 56 kb/s, 25 fps, 25 tbr, 12800 tbn, 50 tbc (default)\n"
+           "    Metadata:\n      rotate          : 270\n      handler_name    : VideoHandler\n"
+           "    Side data:\n      displaymatrix: rotation of 90.00 degrees\n" +
+           audio,
+       1920, 1080, 1, 1, 90},
+      {"5.1, anamorphic, pixel format with details",
+       input +
+           "  Stream #0:0[0x1](eng): Video: mpeg4 (Simple Profile) (mp4v / 0x7634706D), yuv420p(tv, bt709, "
+           "progressive), 720x480 [SAR 32:27 DAR 16:9], 122 kb/s, 25 fps, 25 tbr, 12800 tbn (default)\n" +
+           audio,
+       720, 480, 32, 27, 0},
+      {"6, upright phone",
+       input +
+           "  Stream #0:0[0x1](und): Video: hevc (Main) (hvc1 / 0x31637668), yuv420p(tv, bt709), 1920x1080 [SAR 1:1 "
+           "DAR 16:9], 29.97 fps, 30 tbr (default)\r\n"
+           "    Metadata:\r\n      title           : displaymatrix: rotation of 45.00 degrees\r\n"
+           "    Side data:\r\n      displaymatrix: rotation of -90.00 degrees\r\n",
+       1920, 1080, 1, 1, -90},
+      {"7, side data in its own words, pixel aspect apart",
+       input +
+           "  Stream #0:0[0x1](und): Video: h264 (High) (avc1 / 0x31637661), yuv420p(tv, bt709, progressive), "
+           "1080x1920, 9734 kb/s, SAR 1:1 DAR 9:16, 29.97 fps, 29.97 tbr, 600 tbn (default)\n"
+           "      Side data:\n        Display Matrix: rotation of -180.00 degrees\n" +
+           audio,
+       1080, 1920, 1, 1, -180},
+      {"no pixel aspect given, and rotation of another stream is not this one's",
+       input + "  Stream #0:0: Video: rawvideo (RGB[24] / 0x18424752), rgb24, 8x1, 5 fps\n" +
+           "  Stream #0:1: Video: png, rgb24(pc), 600x600 [SAR 1:1 DAR 1:1], 90k tbn (attached pic)\n"
+           "    Side data:\n      displaymatrix: rotation of -90.00 degrees\n",
+       8, 1, 0, 0, 0},
+      {"a cover picture first, then the movie",
+       input +
+           "  Stream #0:0: Video: mjpeg (Baseline), yuvj420p(pc), 500x500 [SAR 1:1 DAR 1:1], 90k tbn (attached pic)\n" +
+           "  Stream #0:1: Video: h264 (High), yuv420p, 640x360 [SAR 4:3 DAR 64:27], 25 fps\n",
+       640, 360, 4, 3, 0},
+  };
+  for (const Case& c : cases) {
+    for (const bool byteByByte : {false, true}) {
+      StreamListing listing;
+      if (byteByByte) {
+        for (char ch : c.listing) listing.Feed(std::string_view(&ch, 1));
+      } else {
+        listing.Feed(c.listing);
+      }
+      listing.End();
+      SCOPED_TRACE(c.what);
+      const std::optional<SourcePicture> picture = listing.Picture();
+      ASSERT_TRUE(picture.has_value());
+      EXPECT_EQ(picture->width, c.width);
+      EXPECT_EQ(picture->height, c.height);
+      EXPECT_EQ(picture->sarNum, c.sarNum);
+      EXPECT_EQ(picture->sarDen, c.sarDen);
+      EXPECT_DOUBLE_EQ(picture->rotation, c.rotation);
+      EXPECT_FALSE(listing.WithoutPicture());
+    }
+  }
+}
+
+TEST(StreamListing, TellsASourceWithoutPicture) {
+  const std::string input = "Input #0, mov,mp4,m4a,3gp,3g2,mj2, from 'song.mov':\n";
+  const std::pair<std::string, bool> cases[] = {
+      {input + "  Stream #0:0[0x1]: Audio: aac (LC) (mp4a / 0x6134706D), 44100 Hz, mono, fltp, 70 kb/s\n", true},
+      // Sound with its cover picture is still no movie.
+      {input + "  Stream #0:0: Audio: aac, 44100 Hz\n  Stream #0:1: Video: png, rgb24, 600x600 (attached pic)\n", true},
+      {input + "  Stream #0:0: Data: none (tmcd / 0x64636D74)\n", true},
+      {input + "  Stream #0:0: Video: h264, yuv420p, 320x240, 25 fps\n", false},
+      // A file FFmpeg cannot read lists nothing; its own error says why.
+      {"song.mov: Invalid data found when processing input\n", false},
+      {"", false},
+  };
+  for (const auto& [text, without] : cases) {
+    StreamListing listing;
+    listing.Feed(text);
+    listing.End();
+    EXPECT_EQ(listing.WithoutPicture(), without) << text;
+  }
+  // Neither a size nor a picture to fit when the video line gives none.
+  StreamListing odd;
+  odd.Feed(input + "  Stream #0:0: Video: h264 (avc1 / 0x31637661), none, 0x0\n");
+  odd.End();
+  EXPECT_FALSE(odd.WithoutPicture());
+  EXPECT_FALSE(odd.Picture().has_value());
+}
+
+// ---------------------------------------------------------------- picture fit
+
+TEST(FitPicture, FitsTheShownPictureCentredWithBarsAndDeclaresAnAllowedAspect) {
+  const FixedFrame ntscDvd{720, 480, FrameAspect::kDvd}, palDvd{720, 576, FrameAspect::kDvd};
+  const FixedFrame ntscVcd{352, 240, FrameAspect::kVcd}, palVcd{352, 288, FrameAspect::kVcd};
+  const FixedFrame psp{480, 272, FrameAspect::kSquare};
+  struct Case {
+    const char* what;
+    SourcePicture source;
+    FixedFrame frame;
+    PictureFit fit;  // picture w, h, x, y, sar, dar
+  };
+  const Case cases[] = {
+      {"16:9 fills a 16:9 DVD", {1920, 1080, 1, 1, 0}, ntscDvd, {720, 480, 0, 0, 32, 27, 16, 9}},
+      {"4:3 fills a 4:3 DVD", {640, 480, 1, 1, 0}, palDvd, {720, 576, 0, 0, 16, 15, 4, 3}},
+      {"the anamorphic DV clip stays 16:9", {720, 480, 32, 27, 0}, ntscDvd, {720, 480, 0, 0, 32, 27, 16, 9}},
+      {"scope is letterboxed in 16:9", {1920, 804, 1, 1, 0}, palDvd, {720, 428, 0, 74, 64, 45, 16, 9}},
+      // A phone movie filmed upright, with a rotation matrix: 9:16 in 4:3.
+      {"upright phone, quarter turn", {1920, 1080, 1, 1, -90}, palDvd, {304, 576, 208, 0, 16, 15, 4, 3}},
+      {"upright phone, three quarter turn", {1920, 1080, 1, 1, 270}, ntscDvd, {304, 480, 208, 0, 8, 9, 4, 3}},
+      {"upright phone without matrix", {1080, 1920, 1, 1, 0}, ntscDvd, {304, 480, 208, 0, 8, 9, 4, 3}},
+      {"a half turn keeps the shape", {1920, 1080, 1, 1, 180}, ntscDvd, {720, 480, 0, 0, 32, 27, 16, 9}},
+      {"within a degree counts as a quarter turn", {1920, 1080, 1, 1, 89.5}, ntscDvd, {304, 480, 208, 0, 8, 9, 4, 3}},
+      {"other angles keep the frame", {1920, 1080, 1, 1, 45}, ntscDvd, {720, 480, 0, 0, 32, 27, 16, 9}},
+      {"square in 4:3 DVD", {1080, 1080, 1, 1, 0}, ntscDvd, {540, 480, 90, 0, 8, 9, 4, 3}},
+      // Exactly 14:9 is the first widescreen shape; just below is 4:3.
+      {"14:9 is widescreen", {1400, 900, 1, 1, 0}, ntscDvd, {630, 480, 44, 0, 32, 27, 16, 9}},
+      {"just below 14:9 is 4:3", {1399, 900, 1, 1, 0}, ntscDvd, {720, 412, 0, 34, 8, 9, 4, 3}},
+      {"a source without pixel aspect is square", {1280, 720, 0, 0, 0}, ntscDvd, {720, 480, 0, 0, 32, 27, 16, 9}},
+      {"VCD is always 4:3: 16:9 letterboxed", {1920, 1080, 1, 1, 0}, ntscVcd, {352, 180, 0, 30, 10, 11, 4, 3}},
+      {"VCD PAL, upright phone", {1920, 1080, 1, 1, 90}, palVcd, {148, 288, 102, 0, 12, 11, 4, 3}},
+      {"PSP: 16:9 nearly fills", {1920, 1080, 1, 1, 0}, psp, {480, 270, 0, 0, 1, 1, 30, 17}},
+      {"PSP: upright phone", {1080, 1920, 1, 1, 0}, psp, {154, 272, 162, 0, 1, 1, 30, 17}},
+      {"PSP: anamorphic 720x480 is 16:9", {720, 480, 32, 27, 0}, psp, {480, 270, 0, 0, 1, 1, 30, 17}},
+      {"PSP: 4:3", {640, 480, 1, 1, 0}, psp, {362, 272, 58, 0, 1, 1, 30, 17}},
+      // Strips keep at least two pixels of picture, and stay centred.
+      {"a 1x8 strip", {1, 8, 1, 1, 0}, ntscDvd, {68, 480, 326, 0, 8, 9, 4, 3}},
+      {"an 8x1 strip", {8, 1, 1, 1, 0}, ntscDvd, {720, 106, 0, 186, 32, 27, 16, 9}},
+      {"a 1x1000 strip", {1, 1000, 1, 1, 0}, psp, {2, 272, 238, 0, 1, 1, 30, 17}},
+      {"a 1000x1 strip", {1000, 1, 1, 1, 0}, palVcd, {352, 2, 0, 142, 12, 11, 4, 3}},
+  };
+  for (const Case& c : cases) {
+    const std::optional<PictureFit> fit = FitPicture(c.source, c.frame);
+    ASSERT_TRUE(fit.has_value()) << c.what;
+    EXPECT_TRUE(*fit == c.fit) << c.what << ": got " << fit->pictureWidth << "x" << fit->pictureHeight << " at "
+                               << fit->x << "," << fit->y << ", SAR " << fit->sarNum << ":" << fit->sarDen << ", DAR "
+                               << fit->darNum << ":" << fit->darDen;
+    // Whatever the case: even sizes and bars, inside the frame, centred to
+    // a pixel, and the declared aspect is what the frame shows.
+    EXPECT_EQ(fit->pictureWidth % 2 + fit->pictureHeight % 2 + fit->x % 2 + fit->y % 2, 0) << c.what;
+    EXPECT_LE(fit->x + fit->pictureWidth, c.frame.width) << c.what;
+    EXPECT_LE(fit->y + fit->pictureHeight, c.frame.height) << c.what;
+    EXPECT_LE(std::abs(c.frame.width - fit->pictureWidth - 2 * fit->x), 2) << c.what;
+    EXPECT_LE(std::abs(c.frame.height - fit->pictureHeight - 2 * fit->y), 2) << c.what;
+    EXPECT_EQ(int64_t{c.frame.width} * fit->sarNum * fit->darDen, int64_t{c.frame.height} * fit->sarDen * fit->darNum)
+        << c.what;
+  }
+}
+
+TEST(FitPicture, ShapeIsKeptWithinRounding) {
+  // Every shape from 1:8 to 8:1, turned or not, into every fixed frame: the
+  // picture as the frame shows it has the source's shape, to within the
+  // two-pixel rounding of its smaller side.
+  const FixedFrame frames[] = {{720, 480, FrameAspect::kDvd},
+                               {720, 576, FrameAspect::kDvd},
+                               {352, 240, FrameAspect::kVcd},
+                               {352, 288, FrameAspect::kVcd},
+                               {480, 272, FrameAspect::kSquare}};
+  for (const FixedFrame& frame : frames) {
+    for (int w = 100; w <= 800; w += 7) {
+      for (const double rotation : {0.0, 90.0}) {
+        const SourcePicture source{w, 100, 1, 1, rotation};
+        const std::optional<PictureFit> fit = FitPicture(source, frame);
+        ASSERT_TRUE(fit.has_value());
+        const double shown = rotation == 0 ? w / 100.0 : 100.0 / w;
+        const double sar = double(fit->sarNum) / fit->sarDen;
+        const double got = fit->pictureWidth * sar / fit->pictureHeight;
+        const double slack = 2.0 / std::min(fit->pictureWidth, fit->pictureHeight);
+        EXPECT_NEAR(got / shown, 1.0, slack) << frame.width << "x" << frame.height << " from " << w << "x100";
+        EXPECT_TRUE(fit->pictureWidth == frame.width || fit->pictureHeight == frame.height);
+      }
+    }
+  }
+}
+
+TEST(FitPicture, NothingToFitWithoutASize) {
+  const FixedFrame dvd{720, 480, FrameAspect::kDvd};
+  for (const SourcePicture& source :
+       {SourcePicture{0, 480, 1, 1, 0}, SourcePicture{640, 0, 1, 1, 0}, SourcePicture{-2, 480, 1, 1, 0},
+        SourcePicture{kLargestPictureSide + 1, 480, 1, 1, 0}}) {
+    EXPECT_FALSE(FitPicture(source, dvd).has_value()) << source.width << "x" << source.height;
+  }
+  // A pixel aspect out of reason counts as not given.
+  EXPECT_TRUE(FitPicture({640, 360, kLargestPictureSide + 1, 1, 0}, dvd) == FitPicture({640, 360, 0, 0, 0}, dvd));
+}
+
+TEST(FitFilter, ScalesPadsAndSetsThePixelAspect) {
+  EXPECT_EQ(FitFilter({304, 480, 208, 0, 8, 9, 4, 3}, {720, 480, FrameAspect::kDvd}),
+            "scale=304:480,pad=720:480:208:0,setsar=8/9");
+}
+
+TEST(AdaptedToSource, FitsFixedFramesAndAddsPspSound) {
+  const std::string phone =
+      "  Stream #0:0[0x1](und): Video: h264 (High) (avc1 / 0x31637661), yuv420p, 1920x1080 [SAR 1:1 DAR 16:9], "
+      "25 fps\n    Side data:\n      displaymatrix: rotation of -90.00 degrees\n";
+  const std::string sound = "  Stream #0:1[0x2](und): Audio: aac (LC), 48000 Hz, stereo\n";
+  auto listed = [](const std::string& text) {
+    StreamListing l;
+    l.Feed(text);
+    l.End();
+    return l;
+  };
+  const Args dvd = {"-i", "s.mov", "-y", "-target", "pal-dvd", "o.vob"};
+  EXPECT_EQ(AdaptedToSource(dvd, TranscoderArguments(dvd), listed(phone + sound)),
+            (Args{"-hide_banner", "-nostdin", "-i", "s.mov", "-y", "-target", "pal-dvd", "-vf",
+                  "scale=304:576,pad=720:576:208:0,setsar=16/15", "o.vob"}));
+  // PSP without sound: the picture fitted, and the silent track.
+  const Args psp = AdaptedToSource(kPsp, TranscoderArguments(kPsp), listed(phone));
+  EXPECT_EQ(Args(psp.end() - 8, psp.end()), (Args{"-vf", "scale=154:272,pad=480:272:162:0,setsar=1/1", "-map", "0:v:0",
+                                                  "-map", "1:a:0", "-shortest", "o.psp.mp4"}));
+  // The formats that keep the source's size, and a listing without a size,
+  // are left as they are.
+  const Args mp4 = {"-i", "s.mov", "-y", "-vcodec", "mpeg4", "-b", "800k", "o.mp4"};
+  EXPECT_EQ(AdaptedToSource(mp4, TranscoderArguments(mp4), listed(phone + sound)), TranscoderArguments(mp4));
+  EXPECT_EQ(AdaptedToSource(dvd, TranscoderArguments(dvd), listed("")), TranscoderArguments(dvd));
 }
 
 // ---------------------------------------------------------------- clock

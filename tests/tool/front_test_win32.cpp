@@ -215,14 +215,17 @@ TEST_F(WindowsFront, ProgramLinesReachFfmpegMappedAndItsTextComesBackAsTheProgra
   EXPECT_NE(text.find(NarrowWide(L"caf\u00e9 \u20ac\n", CP_OEMCP)), std::string::npos) << text;
 
   // FFmpeg was started with the program's pieces, each one whole.
+  // The probe, the listing of the source's streams the front has made
+  // before a conversion, and the conversion.
   const auto records = Records();
-  ASSERT_EQ(records.size(), 2u);
+  ASSERT_EQ(records.size(), 3u);
   ASSERT_EQ(records[0].size(), 1u);  // one command line per run
   const std::string ffmpegPath = Utf16ToUtf8(FromWide(ffmpeg.wstring()));
   const std::string src = Utf16ToUtf8(FromWide(source.wstring()));
   EXPECT_EQ(front::SplitWindowsCommandLine(records[0][0]), (Args{ffmpegPath, "-hide_banner", "-nostdin", "-i", src}));
+  EXPECT_EQ(front::SplitWindowsCommandLine(records[1][0]), (Args{ffmpegPath, "-hide_banner", "-nostdin", "-i", src}));
   EXPECT_EQ(
-      front::SplitWindowsCommandLine(records[1][0]),
+      front::SplitWindowsCommandLine(records[2][0]),
       (Args{ffmpegPath, "-hide_banner", "-nostdin", "-i", src, "-y", "-vcodec", "mpeg4", "-b:v", "801k", "-acodec",
             "aac", "-ab", "128000", "-ar", "48000", "-ac", "2", Utf16ToUtf8(FromWide(output.wstring()))}));
 }
@@ -335,8 +338,8 @@ TEST_F(WindowsFront, AJobThroughTheProgramsLauncherSucceeds) {
   EXPECT_EQ(barAtMessage, w.ProgressBar.max);
   EXPECT_EQ(fs::file_size(output), 2000u);
   const auto records = Records();
-  ASSERT_EQ(records.size(), 2u);
-  EXPECT_NE(records[1][0].find(" -acodec aac "), std::string::npos) << records[1][0];
+  ASSERT_EQ(records.size(), 3u);  // probe, listing, conversion
+  EXPECT_NE(records[2][0].find(" -acodec aac "), std::string::npos) << records[2][0];
 }
 
 }  // namespace

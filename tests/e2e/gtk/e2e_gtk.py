@@ -287,6 +287,22 @@ def case_convert(s, args):
     convert(s, None, "Xvid", out2)
 
 
+def case_phone_dvd(s, args):
+    """An upright phone movie (a rotation matrix, as phones write it) made
+    into a DVD (PAL): the picture stands upright between black bars and the
+    DVD declares 4:3."""
+    clips = os.path.join(s.work, "clips")
+    os.makedirs(clips)
+    clip = os.path.join(clips, "phone movie.mov")
+    media.make_upright_phone_clip(clip)
+    s.start()
+    pick_source(s, clip)
+    out = os.path.join(clips, "phone movie.dvd(pal).vob")
+    seen = run_job(s, None, "DVD (PAL)", out)
+    expect_success(seen, out)
+    media.expect_shape(out, 9 / 16, 4 / 3)
+
+
 def case_busy(s, args):
     """A longer job: busy state, close refused, the bar moving, a screenshot."""
     clip = os.path.join(s.work, "long.mov")
@@ -542,6 +558,7 @@ CASES = {
     "convert": case_convert,
     "busy": case_busy,
     "failure": case_failure,
+    "phone_dvd": case_phone_dvd,
     "refusals": case_refusals,
     "stop": case_stop,
     "session": case_session,

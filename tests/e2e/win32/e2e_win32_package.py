@@ -234,6 +234,55 @@ def case_zip(s, args):
     check(s.wait_exit() == 0, "the program ended with an error")
 
 
+def unpack_zip(s):
+    """The zip unpacked into the program's folder; gives the output suffixes."""
+    _, zip_path, _ = packages(s.args.build)
+    with zipfile.ZipFile(zip_path) as z:
+        z.extractall(s.app_dir)
+    for name in PROGRAMS:
+        os.chmod(os.path.join(s.app_dir, name), 0o755)
+    return media.output_suffixes(s.args.format_table)
+
+
+def case_phone_dvd(s, args):
+    """Through the window of the unpacked zip, with the FFmpeg it carries: an
+    upright phone movie (a rotation matrix, as phones write it) made into a
+    DVD (PAL) stands upright between black bars and declares 4:3."""
+    suffixes = unpack_zip(s)
+    phone = os.path.join(s.media, "phone movie.mov")
+    media.make_upright_phone_clip(phone)
+    s.start_program()
+    convert(s, phone, 3)
+    out = output_of(phone, 3, suffixes)
+    s.answer_box("INFORMATION", 'Success saving as "%s".' % windows_path(out))
+    s.wait_idle()
+    media.expect_shape(out, 9 / 16, 4 / 3)
+    log("phone movie to DVD (PAL): upright between bars, 4:3")
+    s.click(s.controls()[CLOSE])
+    check(s.wait_exit() == 0, "the program ended with an error")
+
+
+def case_sound_only(s, args):
+    """A sound file is no movie: the failure message, and nothing left.
+    Not in the test list yet: under Wine the front now and then waits forever
+    for the end of FFmpeg's very short stream listing of a sound file (the
+    console host Wine starts for FFmpeg inherits the pipe's write end and
+    outlives it), until the front's read loop also ends when FFmpeg has."""
+    unpack_zip(s)
+    song = os.path.join(s.media, "song only.mov")
+    subprocess.run(["ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                    "sine=frequency=440:duration=2", "-c:a", "aac", song], check=True)
+    s.start_program()
+    before = sorted(os.listdir(s.media))
+    convert(s, song, 3)
+    s.answer_box("ERROR", 'Can\'t codec "%s".' % windows_path(song))
+    s.wait_idle()
+    check(sorted(os.listdir(s.media)) == before, "the failed job left %r" %
+          sorted(set(os.listdir(s.media)) - set(before)))
+    s.click(s.controls()[CLOSE])
+    check(s.wait_exit() == 0, "the program ended with an error")
+
+
 # ---------------------------------------------------------------- installer
 
 def drive_c(s):
@@ -405,7 +454,8 @@ def case_installer(s, args):
     check(os.path.isfile(output_of(clip_path, 7, suffixes)), "the user's converted movie went with the program")
 
 
-CASES = {"contents": case_contents, "package_zip": case_zip, "package_installer": case_installer}
+CASES = {"contents": case_contents, "package_zip": case_zip, "package_phone_dvd": case_phone_dvd,
+         "package_sound_only": case_sound_only, "package_installer": case_installer}
 
 
 def options(parser):

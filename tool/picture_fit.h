@@ -1,0 +1,72 @@
+// Pictures keep their shape in the formats with a fixed frame. `-target
+// ntsc-dvd` and friends, and `-s 480x272`, stretch any source to the frame and
+// declare whatever aspect falls out of that: an upright phone movie becomes a
+// DVD shown 2.4 times too wide, with an aspect DVD-Video does not allow. The
+// front fits the picture, as the source is displayed (pixel aspect and
+// rotation applied), inside the frame at the frame's display aspect, centred
+// between black bars, and has the stream declare an aspect its format allows:
+// DVD 16:9 for sources at least 14:9 wide and 4:3 for narrower ones, VCD
+// always 4:3, PSP square pixels.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace front {
+
+// Larger than any side of a picture FFmpeg decodes, and small enough that
+// the products of sizes and pixel aspects stay far inside 64 bits.
+inline constexpr int kLargestPictureSide = 1 << 20;
+
+// A source's picture as FFmpeg's listing of its streams tells it.
+struct SourcePicture {
+  int width = 0;  // coded size, before rotation
+  int height = 0;
+  int sarNum = 0;  // pixel aspect; 0: not given, which players show square
+  int sarDen = 0;
+  double rotation = 0;  // degrees, as the display matrix gives them
+};
+
+// How a format's frame declares its aspect.
+enum class FrameAspect {
+  kDvd,     // 16:9 or 4:3, whichever suits the source
+  kVcd,     // always 4:3 (a Video CD has no other)
+  kSquare,  // square pixels (PSP)
+};
+
+// The frame an output format has, whatever the source.
+struct FixedFrame {
+  int width = 0;
+  int height = 0;
+  FrameAspect aspect = FrameAspect::kSquare;
+
+  bool operator==(const FixedFrame& o) const { return width == o.width && height == o.height && aspect == o.aspect; }
+};
+
+// Where the picture goes in the frame, and what the stream declares.
+struct PictureFit {
+  int pictureWidth = 0;  // even, at least 2, at most the frame's
+  int pictureHeight = 0;
+  int x = 0;  // left and top bars, even (chroma is shared by pixel pairs)
+  int y = 0;
+  int sarNum = 1;  // the frame's pixel aspect, which gives the declared
+  int sarDen = 1;  // display aspect
+  int darNum = 1;  // the declared display aspect
+  int darDen = 1;
+
+  bool operator==(const PictureFit& o) const {
+    return pictureWidth == o.pictureWidth && pictureHeight == o.pictureHeight && x == o.x && y == o.y &&
+           sarNum == o.sarNum && sarDen == o.sarDen && darNum == o.darNum && darDen == o.darDen;
+  }
+};
+
+// Nothing when the picture has no size to go by.
+std::optional<PictureFit> FitPicture(const SourcePicture& source, const FixedFrame& frame);
+
+// The filters that make FFmpeg draw `fit` into `frame`; they work on the
+// picture as FFmpeg hands it over, already turned upright by its automatic
+// rotation (FFmpeg 4.1 to 7 alike). Only scale, pad and setsar.
+std::string FitFilter(const PictureFit& fit, const FixedFrame& frame);
+
+}  // namespace front
