@@ -238,18 +238,28 @@ TEST_F(WindowsFront, WithoutFfmpegItSaysSoAndFails) {
   EXPECT_NE(probe.Output().find("FFmpeg was not found"), std::string::npos) << probe.Output();
 }
 
+// The stand-in's answer to the front's listing of the source, then a
+// conversion that waits until it is ended.
+const char kHangingConversion[] = "probe:\nprobe-report\nconvert:\nhang\n";
+
 TEST_F(WindowsFront, FfmpegEndsWhenTheFrontIsTerminated) {
-  Script("convert:\nhang\n");
+  Script(kHangingConversion);
   Started conversion(Command(jpConvert, 3).text);
   ASSERT_TRUE(conversion.Ok());
-  // The stand-in has really run once its record exists; only then is it
-  // certain to be the one that must end with the front.
-  ASSERT_TRUE(WaitUntil([&] { return Records().size() == 1; }));
-  const std::vector<DWORD> children = ChildrenOf(conversion.Pid(), L"ffmpeg.exe");
-  ASSERT_EQ(children.size(), 1u);
-  UniqueHandle child(OpenProcess(SYNCHRONIZE, FALSE, children[0]));
+  // The converting stand-in has really run once its record (after the
+  // listing's) exists; only then is it certain to be the one that must end
+  // with the front.
+  ASSERT_TRUE(WaitUntil([&] { return Records().size() == 2; }));
+  // The listing's stand-in has ended; the converting one runs.
+  UniqueHandle child;
+  for (DWORD pid : ChildrenOf(conversion.Pid(), L"ffmpeg.exe")) {
+    UniqueHandle candidate(OpenProcess(SYNCHRONIZE, FALSE, pid));
+    if (candidate.Get() && WaitForSingleObject(candidate.Get(), 0) == WAIT_TIMEOUT) {
+      ASSERT_EQ(child.Get(), nullptr) << "two stand-ins run at once";
+      child = std::move(candidate);
+    }
+  }
   ASSERT_NE(child.Get(), nullptr);
-  EXPECT_EQ(WaitForSingleObject(child.Get(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
   TerminateProcess(conversion.Process(), 1);
   EXPECT_EQ(WaitForSingleObject(child.Get(), 30000), static_cast<DWORD>(WAIT_OBJECT_0));
 }
@@ -259,7 +269,7 @@ TEST_F(WindowsFront, FfmpegEndsWhenTheFrontIsTerminated) {
 // ends with FFmpeg all the same, and takes the leftover with it.
 TEST_F(WindowsFront, EndsWithFfmpegWhileSomethingItStartedHoldsItsConsole) {
   const fs::path childPid = root / L"child.pid";
-  Script("convert:\ntext frame=1 time=00:00:01.00 bitrate=1.0kbits/s\\n\nchild " +
+  Script("probe:\nprobe-report\nconvert:\ntext frame=1 time=00:00:01.00 bitrate=1.0kbits/s\\n\nchild " +
          Utf16ToUtf8(FromWide(childPid.wstring())) + "\nsleep 200\nexit 4\n");
   Started conversion(Command(jpConvert, 0, u"3204").text);
   ASSERT_TRUE(conversion.Ok());
@@ -276,7 +286,7 @@ TEST_F(WindowsFront, EndsWithFfmpegWhileSomethingItStartedHoldsItsConsole) {
 // Fronts ended at every moment of their start, FFmpeg's creation included:
 // no stand-in may be left, running or suspended.
 TEST_F(WindowsFront, FfmpegNeverOutlivesAFrontEndedWhileItStarts) {
-  Script("convert:\nhang\n");
+  Script(kHangingConversion);
   // How long the front takes to have its FFmpeg running, so that the ends
   // below fall before, during and after that moment.
   DWORD startMs = 0;
@@ -284,7 +294,7 @@ TEST_F(WindowsFront, FfmpegNeverOutlivesAFrontEndedWhileItStarts) {
     const DWORD before = GetTickCount();
     Started conversion(Command(jpConvert, 3).text);
     ASSERT_TRUE(conversion.Ok());
-    ASSERT_TRUE(WaitUntil([&] { return Records().size() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return Records().size() == 2; }));
     startMs = GetTickCount() - before;
   }
   constexpr int kRounds = 60;
@@ -301,8 +311,9 @@ TEST_F(WindowsFront, FfmpegNeverOutlivesAFrontEndedWhileItStarts) {
     return left.empty();
   });
   EXPECT_TRUE(none) << left.size() << " stand-ins outlived their front";
-  std::printf("the front had its FFmpeg running after %lu ms; %zu of %d fronts ended after it ran\n",
-              static_cast<unsigned long>(startMs), Records().size() - 1, kRounds);
+  std::printf("the front had its converting FFmpeg running after %lu ms; %d fronts ended in that time started "
+              "%zu stand-ins (listings and conversions)\n",
+              static_cast<unsigned long>(startMs), kRounds, Records().size() - 2);
   for (DWORD pid : left) {
     UniqueHandle process(OpenProcess(PROCESS_TERMINATE, FALSE, pid));
     if (process.Get()) TerminateProcess(process.Get(), 1);
