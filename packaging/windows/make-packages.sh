@@ -111,8 +111,9 @@ cp "$here/build-ffmpeg.sh" "$here/ffmpeg-sources.sha256" "$src_stage/"
 fill "$here/FFMPEG-SOURCE.txt" "$src_stage/README.txt"
 source_tar=$build/$src_name.tar.xz
 rm -f "$source_tar"
-# Fixed order, owner and times: the same sources give the same tarball.
+# Fixed order, owner and times: the same sources give the same tarball. The
+# packages are compressed already, so a light xz does as well as a heavy one.
 tar -C "$stage" --sort=name --owner=0 --group=0 --numeric-owner --mtime=@0 --mode=u+rw,go+r,go-w \
-  -cf - "$src_name" | xz -9 -T1 > "$source_tar.part"
+  -cf - "$src_name" | xz -1 -T1 > "$source_tar.part"
 mv "$source_tar.part" "$source_tar"
 echo "make-packages: $source_tar"

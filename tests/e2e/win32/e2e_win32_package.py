@@ -433,7 +433,8 @@ def case_installer(s, args):
     with zipfile.ZipFile(zip_path) as z:
         for name in PACKAGE_FILES:
             with open(os.path.join(install_dir, name), "rb") as f:
-                check(f.read() == z.read(name), "the installed %s differs from the zip's" % name)
+                check(f.read() == z.read(zip_folder(zip_path) + name),
+                      "the installed %s differs from the zip's" % name)
     check(os.path.isfile(shortcut), "no Start menu shortcut")
     target, work_folder, icon = read_link(shortcut)
     log("shortcut", target, work_folder, icon)
