@@ -198,6 +198,17 @@ def case_contents(s, args):
         check(members[folder + "build-ffmpeg.sh"].mode & 0o111, "build-ffmpeg.sh in the source download cannot run")
         readme = t.extractfile(folder + "README.txt").read().decode("utf-8")
         check(not re.search(r"@[A-Z_]+@", readme), "the source README has an unfilled template field")
+        # Its script, run from the unpacked download, would build this very
+        # ffmpeg.exe: the same cache key (sources, configure lines, tools).
+        unpacked = os.path.join(args.work, "source_download")
+        shutil.rmtree(unpacked, ignore_errors=True)
+        t.extractall(unpacked)
+    arch = {"win32": "i686", "win64": "x86_64"}[bits]
+    key = subprocess.run([os.path.join(unpacked, folder, "build-ffmpeg.sh"), "key", arch], stdout=subprocess.PIPE,
+                         check=True, timeout=60).stdout.decode().strip()
+    with open(os.path.join(args.build, "ffmpeg-" + arch, "key.txt")) as f:
+        check(key == f.read().strip(), "the source download's script would build another FFmpeg: key %s" % key)
+    shutil.rmtree(unpacked)
     log("zip", os.path.getsize(zip_path), "bytes; installer", len(data), "bytes; ffmpeg.exe", len(ffmpeg),
         "bytes; source", os.path.getsize(source_tar), "bytes")
 
