@@ -11,7 +11,7 @@ is the best of --runs runs, the builds taking turns. Prints wall time and
 CPU time (user + system of the Wine process that runs ffmpeg.exe) and the
 ratio new/old; it checks nothing.
 
-    bench/ffmpeg/windows_ffmpeg_bench.py [--runs 2] [--seconds 60]
+    bench/ffmpeg/windows_ffmpeg_bench.py [--runs 2] [--seconds 60] [--formats 0,1,2]
 
 Needs wine64 (WINELOADER or /usr/lib/wine/wine64), Debian's ffmpeg, npm (to
 fetch the old build, checked against the size and SHA-256 below), and what
@@ -91,6 +91,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--runs", type=int, default=2)
     parser.add_argument("--seconds", type=int, default=60)
+    parser.add_argument("--formats", default="0,1,2", help="which of MPEG4, DVD (PAL), Song PSP (0,1,2)")
     args = parser.parse_args()
     wine = os.environ.get("WINELOADER") or "/usr/lib/wine/wine64"
     wineserver = shutil.which("wineserver") or "/usr/lib/wine/wineserver64"
@@ -115,7 +116,7 @@ def main():
               % (args.seconds, args.runs, os.cpu_count(), os.getloadavg()[0]))
         print("%-10s %10s %10s %7s %10s %10s %7s" % ("format", "new wall", "old wall", "ratio", "new CPU", "old CPU",
                                                      "ratio"))
-        for caption, suffix, options in FORMATS:
+        for caption, suffix, options in [FORMATS[int(i)] for i in args.formats.split(",")]:
             best = {name: [float("inf"), float("inf")] for name in builds}
             for _ in range(args.runs):
                 for name, exe in builds.items():
