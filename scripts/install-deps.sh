@@ -14,14 +14,14 @@ test_pkgs=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine wine64
            clang-14 libclang-rt-14-dev
            locales)
 # The Windows downloads: the installer compiler, zip, 7-Zip to read the
-# installer back, and npm for the Windows FFmpeg (any npm on PATH will do;
-# Debian's is installed otherwise).
-test_pkgs+=(nsis zip unzip p7zip-full)
+# installer back, and what builds their FFmpeg from Debian's source packages
+# (packaging/windows/build-ffmpeg.sh): dpkg-source, LAME's autotools as
+# Debian runs them, nasm for FFmpeg's x86 assembly, xz.
+test_pkgs+=(nsis zip unzip p7zip-full nasm autoconf automake libtool xz-utils)
 # The desktop a running job talks to: private session and system buses, and
 # a stand-in logind on them; a settings manager that switches the theme, and
 # the dark Adwaita under its own name (as a desktop's dark style names it).
 test_pkgs+=(dbus-daemon dbus-bin python3-dbus python3-dbusmock xsettingsd gnome-themes-extra)
-[ "$what" = test ] && ! command -v npm >/dev/null 2>&1 && test_pkgs+=(npm)
 i386_pkgs=(wine32:i386)
 
 pkgs=("${run_pkgs[@]}")

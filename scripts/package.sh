@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Builds a Windows preset and makes its two downloads, the portable zip and
-# the installer:
+# Builds a Windows preset and makes its downloads, the portable zip, the
+# installer and the FFmpeg source download:
 #   scripts/package.sh              the shipped 32-bit program (build/windows)
 #   scripts/package.sh windows64    the 64-bit test build (build/windows64)
-# Needs the packages of scripts/install-deps.sh test, and the npm registry for
-# the Windows FFmpeg (fetched once into the build folder and checked).
+# Needs the packages of scripts/install-deps.sh test, and Debian's mirror for
+# the FFmpeg's source packages: the first run on a machine builds the FFmpeg
+# of that bitness (about 8 minutes on two idle cores), later runs take it
+# from the cache (packaging/windows/build-ffmpeg.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset=${1:-windows}

@@ -1,6 +1,8 @@
 ; The Windows installer: a per-machine installation into Program Files, a
 ; Start menu shortcut, an entry in Apps & features, an uninstaller that
-; removes exactly what was installed, and a silent mode (/S).
+; removes exactly what was installed, and a silent mode (/S). Its pages are
+; the Modern UI's: welcome, the two licences, the folder, progress, and a
+; finish page that offers to start Flickwright.
 ;
 ; makensis -DVERSION=1.0.0 -DSTAGE=<folder with the files> -DOUTFILE=<setup.exe>
 ;          -DICON=<flickwright.ico> [-DWIN64] flickwright.nsi
@@ -9,14 +11,13 @@ Unicode true
 !ifdef WIN64
   Target amd64-unicode
 !endif
+!include "MUI2.nsh"
 
 !define APP "Flickwright"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${APP}"
 
 Name "${APP} ${VERSION}"
 OutFile "${OUTFILE}"
-Icon "${ICON}"
-UninstallIcon "${ICON}"
 RequestExecutionLevel admin
 SetCompressor /SOLID lzma
 ShowInstDetails show
@@ -35,12 +36,30 @@ VIAddVersionKey "FileDescription" "${APP} ${VERSION} setup"
 VIAddVersionKey "CompanyName" "The Flickwright developers"
 VIAddVersionKey "LegalCopyright" "Copyright (c) 2026 The Flickwright developers"
 
-Page license
-Page directory
-Page instfiles
-UninstPage uninstConfirm
-UninstPage instfiles
-LicenseData "${STAGE}\LICENSE.txt"
+!define MUI_ICON "${ICON}"
+!define MUI_UNICON "${ICON}"
+!define MUI_ABORTWARNING
+!insertmacro MUI_PAGE_WELCOME
+!define MUI_PAGE_HEADER_SUBTEXT "Flickwright's licence (MIT)."
+!insertmacro MUI_PAGE_LICENSE "${STAGE}\LICENSE.txt"
+!define MUI_PAGE_HEADER_SUBTEXT "The licence of FFmpeg (ffmpeg.exe), which Flickwright runs: LGPL 2.1 or later."
+!define MUI_LICENSEPAGE_TEXT_TOP "FFMPEG.txt in the program's folder says where its source code is."
+!insertmacro MUI_PAGE_LICENSE "${STAGE}\FFmpeg-COPYING.LGPLv2.1.txt"
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+; Started through Explorer, Flickwright runs as the user rather than with
+; the installer's administrator rights, so files can be dropped on it.
+!define MUI_FINISHPAGE_RUN
+!define MUI_FINISHPAGE_RUN_TEXT "Start Flickwright"
+!define MUI_FINISHPAGE_RUN_FUNCTION StartProgram
+!insertmacro MUI_PAGE_FINISH
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+!insertmacro MUI_LANGUAGE "English"
+
+Function StartProgram
+  Exec '"$WINDIR\explorer.exe" "$INSTDIR\Flickwright.exe"'
+FunctionEnd
 
 ; The files, one list for installing and removing.
 !macro FILES action
@@ -50,7 +69,7 @@ LicenseData "${STAGE}\LICENSE.txt"
   !insertmacro ${action} "README.txt"
   !insertmacro ${action} "LICENSE.txt"
   !insertmacro ${action} "FFMPEG.txt"
-  !insertmacro ${action} "FFmpeg-COPYING.GPLv3.txt"
+  !insertmacro ${action} "FFmpeg-COPYING.LGPLv2.1.txt"
 !macroend
 !macro PUT name
   File "${STAGE}\${name}"

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Makes the two Windows downloads from a built Windows preset:
+# Makes the Windows downloads from a built Windows preset:
 #   packaging/windows/make-packages.sh BUILD_DIR
 # BUILD_DIR holds Flickwright.exe and Flickwright.dll (build/windows for the
 # shipped 32-bit program, build/windows64 for the 64-bit test build); the
-# FFmpeg of the same bitness is fetched and checked. Leaves in BUILD_DIR:
-#   Flickwright-<version>-win32.zip        (win64 for a 64-bit build)
+# FFmpeg of the same bitness comes from build-ffmpeg.sh (built from Debian's
+# source packages once per machine, then taken from its cache). Leaves in
+# BUILD_DIR:
+#   Flickwright-<version>-win32.zip                (win64 for a 64-bit build)
 #   Flickwright-<version>-win32-setup.exe
+#   Flickwright-<version>-ffmpeg-source.tar.xz     FFmpeg's corresponding source
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -24,8 +27,8 @@ pe_machine() {
   od -An -tx2 -j$((off + 4)) -N2 "$1" | tr -d ' '
 }
 case $(pe_machine "$build/Flickwright.exe") in
-  014c|14c) arch=ia32 bits=win32 machine=32-bit nsis_defs=() ;;
-  8664) arch=x64 bits=win64 machine=64-bit nsis_defs=(-DWIN64) ;;
+  014c|14c) arch=i686 bits=win32 machine=32-bit nsis_defs=() ;;
+  8664) arch=x86_64 bits=win64 machine=64-bit nsis_defs=(-DWIN64) ;;
   *) echo "make-packages: $build/Flickwright.exe is no Windows program" >&2; exit 1 ;;
 esac
 [ "$(pe_machine "$build/Flickwright.dll")" = "$(pe_machine "$build/Flickwright.exe")" ] ||
@@ -33,47 +36,84 @@ esac
 
 version=$(sed -nE 's/^project\(Flickwright VERSION ([0-9.]+).*/\1/p' "$root/CMakeLists.txt")
 ffdir=$build/ffmpeg-$arch
-"$here/fetch-ffmpeg.sh" "$arch" "$ffdir"
+rm -rf "$ffdir"
+"$here/build-ffmpeg.sh" "$arch" "$ffdir"
 ffexe=$ffdir/ffmpeg.exe
 
-# What the binary says about itself, read without running it (a 32-bit
-# program cannot run everywhere the packages are made).
-ff_version=$(grep -a -o -m1 -E 'N-[0-9]+-g[0-9a-f]{7,}' "$ffexe" | head -1)
-ff_config=$(grep -a -o -m1 -E -- '--enable-gpl[ -~]*' "$ffexe" | head -1)
-[ -n "$ff_version" ] && [ -n "$ff_config" ] ||
-  { echo "make-packages: cannot read the version and configuration of $ffexe" >&2; exit 1; }
-ff_commit=${ff_version##*-g}
-ff_package=$(cat "$ffdir/package.txt")
-ff_package_name=${ff_package%@*}
+info() { sed -nE "s/^$1=//p" "$ffdir/build.txt"; }
+ff_config=$(cat "$ffdir/configuration.txt")
+ff_debian=$(info ffmpeg_source)
+lame_debian=$(info lame_source)
+lame_release=${lame_debian#lame }
+lame_release=${lame_release%-*}
+# The program must say of itself what was configured: the configure line as
+# ffmpeg -version prints it, and no GPL part.
+grep -a -q -F -- "$ff_config" "$ffexe" ||
+  { echo "make-packages: $ffexe does not hold its configure line" >&2; exit 1; }
+case " $ff_config " in
+  *" --enable-gpl "* | *" --enable-nonfree "*)
+    echo "make-packages: the FFmpeg build is not LGPL only: $ff_config" >&2; exit 1 ;;
+esac
 
+name=Flickwright-$version
 stage=$build/package/$bits
+folder=$stage/$name
 rm -rf "$stage"
-mkdir -p "$stage"
-cp "$build/Flickwright.exe" "$build/Flickwright.dll" "$ffexe" "$stage/"
+mkdir -p "$folder"
+cp "$build/Flickwright.exe" "$build/Flickwright.dll" "$ffexe" "$folder/"
+
+# The Debian source packages' file names, for the texts.
+source_files=$(grep -E '^[0-9a-f]{64}  ' "$here/ffmpeg-sources.sha256" | awk '{print "    " $2}')
 
 # Text files with Windows line ends.
 crlf() { sed 's/\r$//; s/$/\r/' "$1" > "$2"; }
-crlf "$root/LICENSE" "$stage/LICENSE.txt"
-crlf /usr/share/common-licenses/GPL-3 "$stage/FFmpeg-COPYING.GPLv3.txt"
-sed "s/@VERSION@/$version/" "$here/README.txt" > "$stage/README.txt.lf"
-crlf "$stage/README.txt.lf" "$stage/README.txt"
-sed -e "s|@FFMPEG_VERSION@|$ff_version|" -e "s|@FFMPEG_MACHINE@|$machine|" \
-    -e "s|@FFMPEG_PACKAGE@|$ff_package|" -e "s|@FFMPEG_PACKAGE_NAME@|$ff_package_name|" \
+fill() {  # TEMPLATE OUT
+  local files_escaped
+  files_escaped=$(printf '%s\n' "$source_files" | sed 's/[&|\\]/\\&/g' | sed ':a;N;$!ba;s/\n/\\n/g')
+  sed -e "s|@VERSION@|$version|g" -e "s|@FFMPEG_MACHINE@|$machine|" \
+    -e "s|@FFMPEG_RELEASE@|$(info ffmpeg_release)|g" -e "s|@FFMPEG_DEBIAN@|${ff_debian#ffmpeg }|g" \
+    -e "s|@LAME_DEBIAN@|${lame_debian#lame }|g" -e "s|@LAME_RELEASE@|$lame_release|g" \
+    -e "s|@COMPILER@|$(info compiler)|" -e "s|@ASSEMBLER@|$(info assembler)|" \
     -e "s|@FFMPEG_SIZE@|$(stat -c %s "$ffexe")|" -e "s|@FFMPEG_SHA256@|$(sha256sum "$ffexe" | cut -d' ' -f1)|" \
-    -e "s|@FFMPEG_CONFIGURATION@|$ff_config|" -e "s|@FFMPEG_COMMIT@|$ff_commit|g" \
-    "$here/FFMPEG.txt" > "$stage/FFMPEG.txt.lf"
-crlf "$stage/FFMPEG.txt.lf" "$stage/FFMPEG.txt"
-rm "$stage"/*.lf
+    -e "s|@FFMPEG_CONFIGURATION@|$(sed 's/[&|\\]/\\&/g' "$ffdir/configuration.txt")|" \
+    -e "s|@LAME_CONFIGURATION@|$(info lame_configuration | sed 's/[&|\\]/\\&/g')|" \
+    -e "s|@SOURCE_FILES@|$files_escaped|" "$1" > "$2.lf"
+  crlf "$2.lf" "$2"
+  rm "$2.lf"
+}
+crlf "$root/LICENSE" "$folder/LICENSE.txt"
+crlf "$ffdir/COPYING.LGPLv2.1" "$folder/FFmpeg-COPYING.LGPLv2.1.txt"
+fill "$here/README.txt" "$folder/README.txt"
+fill "$here/FFMPEG.txt" "$folder/FFMPEG.txt"
 
-zipfile=$build/Flickwright-$version-$bits.zip
+files=(Flickwright.exe Flickwright.dll ffmpeg.exe README.txt LICENSE.txt FFMPEG.txt FFmpeg-COPYING.LGPLv2.1.txt)
+
+# The zip unpacks into one folder, Flickwright-<version>/.
+zipfile=$build/$name-$bits.zip
 rm -f "$zipfile"
-(cd "$stage" && zip -q -X -9 "$zipfile" Flickwright.exe Flickwright.dll ffmpeg.exe README.txt LICENSE.txt \
-  FFMPEG.txt FFmpeg-COPYING.GPLv3.txt)
+(cd "$stage" && zip -q -X -9 "$zipfile" "$name/" "${files[@]/#/$name/}")
 echo "make-packages: $zipfile"
 
-setup=$build/Flickwright-$version-$bits-setup.exe
+setup=$build/$name-$bits-setup.exe
 rm -f "$setup"
-size_kb=$(du -sk "$stage" | cut -f1)
-"$makensis" -V2 "${nsis_defs[@]}" -DVERSION="$version" -DSTAGE="$stage" -DOUTFILE="$setup" \
+size_kb=$(du -sk "$folder" | cut -f1)
+"$makensis" -V2 "${nsis_defs[@]}" -DVERSION="$version" -DSTAGE="$folder" -DOUTFILE="$setup" \
   -DICON="$root/resources/flickwright.ico" -DSIZE_KB="$size_kb" "$here/flickwright.nsi"
 echo "make-packages: $setup"
+
+# FFmpeg's corresponding source: the Debian source packages it was built
+# from, exactly as fetched and checked, and the script that built it.
+src_name=$name-ffmpeg-source
+src_stage=$stage/$src_name
+mkdir -p "$src_stage"
+"$here/build-ffmpeg.sh" sources "$src_stage"
+cp "$here/build-ffmpeg.sh" "$here/ffmpeg-sources.sha256" "$src_stage/"
+fill "$here/FFMPEG-SOURCE.txt" "$src_stage/README.txt"
+source_tar=$build/$src_name.tar.xz
+rm -f "$source_tar"
+# Fixed order, owner and times: the same sources give the same tarball. The
+# packages are compressed already, so a light xz does as well as a heavy one.
+tar -C "$stage" --sort=name --owner=0 --group=0 --numeric-owner --mtime=@0 --mode=u+rw,go+r,go-w \
+  -cf - "$src_name" | xz -1 -T1 > "$source_tar.part"
+mv "$source_tar.part" "$source_tar"
+echo "make-packages: $source_tar"

@@ -1,7 +1,8 @@
-# The Windows downloads as shipped: the zip and the installer made from this
-# build with the Windows FFmpeg of its bitness (fetched from the npm registry
-# and checked), read back, and, where a Wine of the build's bitness runs,
-# unpacked or installed and used in a real window with the real FFmpeg.
+# The Windows downloads as shipped: the zip, the installer and the FFmpeg
+# source download made from this build with the Windows FFmpeg of its
+# bitness (built from Debian's recorded source packages, once per machine),
+# read back, and, where a Wine of the build's bitness runs, unpacked or
+# installed and used in a real window with that FFmpeg.
 if(NOT TARGET Flickwright OR NOT TARGET flickwright_front OR NOT TARGET fw_inspect)
   return()
 endif()
@@ -10,11 +11,26 @@ if(NOT Python3_Interpreter_FOUND)
   return()
 endif()
 
-add_test(NAME win32_ffmpeg_fetch_refuses COMMAND ${PROJECT_SOURCE_DIR}/tests/packaging/fetch_ffmpeg_test.sh)
+add_test(NAME win32_ffmpeg_build_refuses COMMAND ${PROJECT_SOURCE_DIR}/tests/packaging/build_ffmpeg_test.sh)
+set_tests_properties(win32_ffmpeg_build_refuses PROPERTIES TIMEOUT 120)
+
+# The FFmpeg of this build's bitness: on a fresh machine its first build
+# (about 8 minutes on two idle cores, longer under load), afterwards a copy
+# from the cache outside the clone.
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(_fw_ffmpeg_arch x86_64)
+else()
+  set(_fw_ffmpeg_arch i686)
+endif()
+add_test(NAME win32_ffmpeg
+         COMMAND ${PROJECT_SOURCE_DIR}/packaging/windows/build-ffmpeg.sh ${_fw_ffmpeg_arch}
+                 ${CMAKE_BINARY_DIR}/ffmpeg-${_fw_ffmpeg_arch})
+set_tests_properties(win32_ffmpeg PROPERTIES FIXTURES_SETUP win32_ffmpeg TIMEOUT 2700)
 
 add_test(NAME win32_packages
          COMMAND ${PROJECT_SOURCE_DIR}/packaging/windows/make-packages.sh ${CMAKE_BINARY_DIR})
-set_tests_properties(win32_packages PROPERTIES FIXTURES_SETUP win32_packages TIMEOUT 900)
+set_tests_properties(win32_packages PROPERTIES FIXTURES_SETUP win32_packages FIXTURES_REQUIRED win32_ffmpeg
+                     TIMEOUT 900)
 
 set(_fw_package_args
   --build ${CMAKE_BINARY_DIR}

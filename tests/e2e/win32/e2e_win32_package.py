@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
 """The Windows downloads as shipped, with the real Windows FFmpeg they carry.
 
-    contents           reads the zip and the installer made from this build:
-                       the file list, the bitness of every program, the FFmpeg
-                       that was recorded, the licences, the installer's files
-                       (no Wine needed)
-    package_zip        the zip unpacked into a folder of its own; movies made
+    contents           reads the zip, the installer and the FFmpeg source
+                       download made from this build: the file list and the
+                       zip's one folder, the bitness of every program, the
+                       FFmpeg built from Debian's recorded source packages
+                       (LGPL only, its configure line), the licences, the
+                       installer's files, the source packages and build script
+                       in the source download (no Wine needed)
+    package_zip        the zip unpacked; the FFmpeg it carries says its version
+                       and configure line; movies made
                        by Debian's FFmpeg converted through the real window to
                        all eight formats, each output read back with Debian's
                        ffprobe; a file that is no movie gives the failure text
@@ -33,6 +37,7 @@ import shutil
 import struct
 import subprocess
 import sys
+import tarfile
 import zipfile
 
 # The driver is imported from beside this file; no bytecode left in the sources.
@@ -46,7 +51,7 @@ from winedrive import (CLOSE, CONVERT, FIRST_FORMAT_ITEM, MSG_TEXT_ID, PROGRESS,
                        SOURCE_EDIT, Failure, check, log, wait_for, windows_path)
 
 PACKAGE_FILES = ["Flickwright.exe", "Flickwright.dll", "ffmpeg.exe", "README.txt", "LICENSE.txt", "FFMPEG.txt",
-                 "FFmpeg-COPYING.GPLv3.txt"]
+                 "FFmpeg-COPYING.LGPLv2.1.txt"]
 PROGRAMS = ["Flickwright.exe", "Flickwright.dll", "ffmpeg.exe"]
 MACHINES = {"win32": 0x14C, "win64": 0x8664}
 UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Flickwright"
@@ -54,16 +59,35 @@ UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Flick
 
 # ---------------------------------------------------------------- what to expect
 
-def recorded_ffmpeg(bits):
-    """(size, SHA-256) of the ffmpeg.exe recorded for this bitness."""
-    arch = {"win32": "ia32", "win64": "x64"}[bits]
-    path = os.path.join(ROOT, "packaging", "windows", "ffmpeg.sha256")
-    with open(path) as f:
+def recorded_sources():
+    """The Debian source packages the Windows FFmpeg is built from:
+    ({package: version}, {file name: SHA-256})."""
+    packages, files = {}, {}
+    with open(os.path.join(ROOT, "packaging", "windows", "ffmpeg-sources.sha256")) as f:
         for line in f:
             parts = line.split()
-            if parts and parts[0] == arch:
-                return int(parts[4]), parts[5]
-    raise Failure("no FFmpeg recorded for " + arch)
+            if len(parts) == 3 and parts[0] == "source":
+                packages[parts[1]] = parts[2]
+            elif len(parts) == 2 and re.fullmatch(r"[0-9a-f]{64}", parts[0]):
+                files[parts[1]] = parts[0]
+    check("ffmpeg" in packages and "lame" in packages and len(files) >= 6, "ffmpeg-sources.sha256 is incomplete")
+    return packages, files
+
+
+def ffmpeg_version():
+    """The version ffmpeg -version prints: upstream and Debian revision of
+    the recorded source package (7:5.1.9-0+deb12u1 gives 5.1.9-0+deb12u1)."""
+    return recorded_sources()[0]["ffmpeg"].split(":", 1)[-1]
+
+
+def built_ffmpeg(build, bits):
+    """(ffmpeg.exe bytes, configure line) of the FFmpeg the packaging took
+    from build-ffmpeg.sh for this build."""
+    folder = os.path.join(build, "ffmpeg-" + {"win32": "i686", "win64": "x86_64"}[bits])
+    with open(os.path.join(folder, "ffmpeg.exe"), "rb") as f:
+        exe = f.read()
+    with open(os.path.join(folder, "configuration.txt")) as f:
+        return exe, f.read().strip()
 
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", ".."))
@@ -80,33 +104,60 @@ def packages(build):
 
 # ---------------------------------------------------------------- contents
 
+def zip_folder(zip_path):
+    """The one folder the zip unpacks into: Flickwright-VERSION/."""
+    return "Flickwright-%s/" % re.search(r"Flickwright-([0-9.]+)-", os.path.basename(zip_path)).group(1)
+
+
 def case_contents(s, args):
     bits, zip_path, setup = packages(args.build)
     machine = MACHINES[bits]
     version = re.search(r"Flickwright-([0-9.]+)-", os.path.basename(zip_path)).group(1)
+    top = zip_folder(zip_path)
+    sources, source_files = recorded_sources()
+    built, configuration = built_ffmpeg(args.build, bits)
     with zipfile.ZipFile(zip_path) as z:
-        check(sorted(z.namelist()) == sorted(PACKAGE_FILES), "the zip holds %r" % z.namelist())
+        check(sorted(z.namelist()) == sorted([top] + [top + name for name in PACKAGE_FILES]),
+              "the zip does not unpack into one folder %s with the program's files: %r" % (top, z.namelist()))
         for name in PROGRAMS:
-            got = w.pe_machine_of(z.read(name))
+            got = w.pe_machine_of(z.read(top + name))
             check(got == machine, "%s in the zip is for machine %#x, not %#x" % (name, got, machine))
         with open(os.path.join(args.build, "Flickwright.exe"), "rb") as f:
-            check(z.read("Flickwright.exe") == f.read(), "the zip's Flickwright.exe is not this build's")
-        ffmpeg = z.read("ffmpeg.exe")
-        size, sha = recorded_ffmpeg(bits)
-        check((len(ffmpeg), hashlib.sha256(ffmpeg).hexdigest()) == (size, sha),
-              "the zip's ffmpeg.exe is not the recorded one")
-        texts = {name: z.read(name).decode("utf-8") for name in PACKAGE_FILES if name.endswith(".txt")}
+            check(z.read(top + "Flickwright.exe") == f.read(), "the zip's Flickwright.exe is not this build's")
+        ffmpeg = z.read(top + "ffmpeg.exe")
+        texts = {name: z.read(top + name).decode("utf-8") for name in PACKAGE_FILES if name.endswith(".txt")}
+    # The FFmpeg built from the recorded Debian sources, LGPL only, saying
+    # its version and configure line as ffmpeg -version prints them.
+    check(ffmpeg == built, "the zip's ffmpeg.exe is not the one built from Debian's sources")
+    sha = hashlib.sha256(ffmpeg).hexdigest()
+    check(b"--disable-everything" in ffmpeg and configuration.encode() in ffmpeg,
+          "ffmpeg.exe does not hold its configure line %r" % configuration)
+    check(ffmpeg_version().encode() in ffmpeg, "ffmpeg.exe does not say it is %s" % ffmpeg_version())
+    options = configuration.split()
+    for forbidden in ("--enable-gpl", "--enable-version3", "--enable-nonfree"):
+        check(forbidden not in options, "the FFmpeg build is not LGPL only: %s" % forbidden)
+    for needed in ("--enable-libmp3lame", "--disable-autodetect", "--disable-network", "--enable-w32threads",
+                   "--enable-decoders", "--enable-indev=lavfi"):
+        check(needed in options, "the FFmpeg build lacks %s" % needed)
+    check(b"--enable-gpl" not in ffmpeg, "ffmpeg.exe names --enable-gpl")
     for name, text in texts.items():
         check("\n" not in text.replace("\r\n", ""), "%s has line ends Notepad would not show" % name)
         check(not re.search(r"@[A-Z_]+@", text), "%s has an unfilled template field" % name)
     check(texts["LICENSE.txt"].startswith("MIT License"), "LICENSE.txt is not the MIT licence")
-    check("GNU GENERAL PUBLIC LICENSE" in texts["FFmpeg-COPYING.GPLv3.txt"] and
-          "Version 3" in texts["FFmpeg-COPYING.GPLv3.txt"], "FFmpeg's licence is not the GPL 3")
+    lgpl = texts["FFmpeg-COPYING.LGPLv2.1.txt"]
+    check("GNU LESSER GENERAL PUBLIC LICENSE" in lgpl and "Version 2.1" in lgpl, "FFmpeg's licence is not the LGPL 2.1")
     ff = texts["FFMPEG.txt"]
-    for needed in ("N-92722-gf22fcd4483", "--enable-gpl --enable-version3", "https://git.ffmpeg.org/ffmpeg.git",
-                   "f22fcd4483", sha, "%d bytes" % size):
-        check(needed in ff, "FFMPEG.txt does not say %r" % needed)
+    needed = [configuration, sha, "%d bytes" % len(ffmpeg), "ffmpeg " + sources["ffmpeg"], "lame " + sources["lame"],
+              "Public License, version 2.1 or (at your option) any later version",
+              "Flickwright-%s-ffmpeg-source.tar.xz" % version] + sorted(source_files)
+    for text in needed:
+        check(text in ff.replace("\r\n", "\n").replace("\n                ", " "), "FFMPEG.txt does not say %r" % text)
+    # It names Debian's source packages, not a package registry's page.
+    for text in ("npm", "http", "www.", "GPLv3"):
+        check(text not in ff, "FFMPEG.txt names %r" % text)
     check(("Flickwright " + version) in texts["README.txt"], "README.txt does not name the version")
+    check("GPLv3" not in texts["README.txt"], "README.txt still names the GPL 3 text")
+
     with open(setup, "rb") as f:
         data = f.read()
     got = w.pe_machine_of(data)
@@ -124,9 +175,42 @@ def case_contents(s, args):
     with zipfile.ZipFile(zip_path) as z:
         for name in PACKAGE_FILES:
             with open(os.path.join(unpacked, name), "rb") as f:
-                check(f.read() == z.read(name), "the installer's %s differs from the zip's" % name)
+                check(f.read() == z.read(top + name), "the installer's %s differs from the zip's" % name)
     shutil.rmtree(unpacked)
-    log("zip", os.path.getsize(zip_path), "bytes; installer", len(data), "bytes")
+
+    # The source download: Debian's source packages, byte for byte as
+    # recorded, the build script and the record, in one folder.
+    source_tar = os.path.join(args.build, "Flickwright-%s-ffmpeg-source.tar.xz" % version)
+    check(os.path.isfile(source_tar), "no FFmpeg source download %s" % source_tar)
+    folder = "Flickwright-%s-ffmpeg-source/" % version
+    with tarfile.open(source_tar) as t:
+        members = {m.name: m for m in t.getmembers()}
+        wanted = sorted(list(source_files) + ["build-ffmpeg.sh", "ffmpeg-sources.sha256", "README.txt"])
+        got = sorted(name[len(folder):] for name in members if name != folder.rstrip("/"))
+        check(got == wanted and all(name.startswith(folder) or name == folder.rstrip("/") for name in members),
+              "the source download holds %r" % sorted(members))
+        for name, digest in source_files.items():
+            check(hashlib.sha256(t.extractfile(folder + name).read()).hexdigest() == digest,
+                  "the source download's %s is not the recorded one" % name)
+        for name in ("build-ffmpeg.sh", "ffmpeg-sources.sha256"):
+            with open(os.path.join(ROOT, "packaging", "windows", name), "rb") as f:
+                check(t.extractfile(folder + name).read() == f.read(), "the source download's %s is not ours" % name)
+        check(members[folder + "build-ffmpeg.sh"].mode & 0o111, "build-ffmpeg.sh in the source download cannot run")
+        readme = t.extractfile(folder + "README.txt").read().decode("utf-8")
+        check(not re.search(r"@[A-Z_]+@", readme), "the source README has an unfilled template field")
+        # Its script, run from the unpacked download, would build this very
+        # ffmpeg.exe: the same cache key (sources, configure lines, tools).
+        unpacked = os.path.join(args.work, "source_download")
+        shutil.rmtree(unpacked, ignore_errors=True)
+        t.extractall(unpacked)
+    arch = {"win32": "i686", "win64": "x86_64"}[bits]
+    key = subprocess.run([os.path.join(unpacked, folder, "build-ffmpeg.sh"), "key", arch], stdout=subprocess.PIPE,
+                         check=True, timeout=60).stdout.decode().strip()
+    with open(os.path.join(args.build, "ffmpeg-" + arch, "key.txt")) as f:
+        check(key == f.read().strip(), "the source download's script would build another FFmpeg: key %s" % key)
+    shutil.rmtree(unpacked)
+    log("zip", os.path.getsize(zip_path), "bytes; installer", len(data), "bytes; ffmpeg.exe", len(ffmpeg),
+        "bytes; source", os.path.getsize(source_tar), "bytes")
 
 
 # ---------------------------------------------------------------- converting
@@ -197,8 +281,20 @@ def case_zip(s, args):
     bits, zip_path, _ = packages(s.args.build)
     with zipfile.ZipFile(zip_path) as z:
         z.extractall(s.app_dir)
+    # Unpacked, it is one folder, Flickwright-VERSION, and runs from there.
+    check(os.listdir(s.app_dir) == [zip_folder(zip_path).rstrip("/")], "the zip unpacked into %r" % os.listdir(s.app_dir))
+    s.app_dir = os.path.join(s.app_dir, zip_folder(zip_path))
     for name in PROGRAMS:
         os.chmod(os.path.join(s.app_dir, name), 0o755)
+    # The FFmpeg it carries says what it is, under Wine.
+    result = subprocess.run([w.WINE, os.path.join(s.app_dir, "ffmpeg.exe"), "-version"], env=s.env,
+                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=120)
+    said = result.stdout.decode("utf-8", "replace").replace("\r\n", "\n")
+    log("ffmpeg -version:", said.splitlines()[:3])
+    _, configuration = built_ffmpeg(s.args.build, bits)
+    check(result.returncode == 0 and said.startswith("ffmpeg version %s " % ffmpeg_version()),
+          "ffmpeg.exe -version says %r" % said[:200])
+    check("configuration: %s\n" % configuration in said, "ffmpeg.exe -version shows another configure line")
     facts = media.format_facts(s.args.formats)
     suffixes = media.output_suffixes(s.args.format_table)
     clips = make_clips(s.media)
@@ -397,7 +493,8 @@ def case_installer(s, args):
     with zipfile.ZipFile(zip_path) as z:
         for name in PACKAGE_FILES:
             with open(os.path.join(install_dir, name), "rb") as f:
-                check(f.read() == z.read(name), "the installed %s differs from the zip's" % name)
+                check(f.read() == z.read(zip_folder(zip_path) + name),
+                      "the installed %s differs from the zip's" % name)
     check(os.path.isfile(shortcut), "no Start menu shortcut")
     target, work_folder, icon = read_link(shortcut)
     log("shortcut", target, work_folder, icon)

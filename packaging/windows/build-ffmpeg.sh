@@ -1,0 +1,245 @@
+#!/usr/bin/env bash
+# Builds the Windows FFmpeg the downloads carry from Debian 12's own source
+# packages of FFmpeg and LAME, recorded with their SHA-256 in
+# ffmpeg-sources.sha256:
+#   packaging/windows/build-ffmpeg.sh i686|x86_64 DEST   ffmpeg.exe, its build note and licence into DEST
+#   packaging/windows/build-ffmpeg.sh sources DEST       the checked source packages into DEST
+#   packaging/windows/build-ffmpeg.sh key i686|x86_64    prints the cache key
+#
+# Each build is kept in a cache outside the clone, under a key made of the
+# recorded sources, both configure lines and the tool versions, so a machine
+# builds each FFmpeg once (about 8 minutes on two cores) and every later run,
+# in this clone or another, copies it. A build is made in a temporary folder
+# and renamed into place when complete, under a lock, so a build that is
+# killed halfway leaves no entry behind and two runs never build the same key
+# at once. FLICKWRIGHT_FFMPEG_CACHE moves the cache.
+#
+# The sources come from Debian's mirror with apt-get source, through a private
+# apt configuration in the cache (the machine's own Debian entries, as source
+# entries): apt checks them against the signed indexes, this script against the
+# recorded SHA-256, and dpkg-source against the .dsc while it unpacks them and
+# applies Debian's patches.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+record=$here/ffmpeg-sources.sha256
+cache=${FLICKWRIGHT_FFMPEG_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/flickwright/ffmpeg}
+# Raised when a change below alters what is built without changing a configure
+# line, so that no machine keeps the old build.
+recipe=1
+
+die() {
+  echo "build-ffmpeg: $*" >&2
+  exit 1
+}
+usage() {
+  echo "usage: build-ffmpeg.sh i686|x86_64 DEST | sources DEST | key i686|x86_64" >&2
+  exit 2
+}
+
+recorded_lines() { grep -E '^[0-9a-f]{64}  [^ /]+$' "$record"; }
+recorded_file() {  # pattern: the one recorded file whose name matches
+  recorded_lines | awk '{print $2}' | grep -E "$1" | head -1
+}
+recorded_version() { awk -v p="$1" '$1 == "source" && $2 == p {print $3}' "$record"; }
+# Every recorded file is in DIR with its recorded SHA-256.
+sources_match() { (cd "$1" && recorded_lines | sha256sum --check --strict --quiet - >/dev/null 2>&1); }
+
+mkdir -p "$cache"
+cache=$(cd "$cache" && pwd)
+sources=$cache/sources
+# Beside the script in the FFmpeg source download: built from those files.
+sources_match "$here" && sources=$here
+
+fetch_sources() {
+  [ -d "$sources" ] && sources_match "$sources" && return 0
+  command -v apt-get >/dev/null || die "apt-get is missing: the FFmpeg is built from Debian's source packages"
+  command -v dpkg-source >/dev/null || die "dpkg-source is missing (Debian package dpkg-dev)"
+  local apt=$cache/apt
+  mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$apt/sources.list.d"
+  # The machine's Debian package entries, read through apt itself, become
+  # source entries of a private list; the system's configuration is left as
+  # it is.
+  local keyring=
+  [ -r /usr/share/keyrings/debian-archive-keyring.gpg ] &&
+    keyring=" [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg]"
+  apt-get indextargets --format '$(TARGET_OF) $(SITE) $(RELEASE) $(COMPONENT)' |
+    awk -v k="$keyring" '$1 == "deb" && NF == 4 {print "deb-src" k " " $2 " " $3 " " $4}' |
+    sort -u >"$apt/sources.list.new"
+  [ -s "$apt/sources.list.new" ] || die "this machine has no Debian package entry to fetch the FFmpeg source from"
+  mv "$apt/sources.list.new" "$apt/sources.list"
+  local opts=(-q -o Dir::Etc::SourceList="$apt/sources.list" -o Dir::Etc::SourceParts="$apt/sources.list.d"
+    -o Dir::State::Lists="$apt/lists" -o Dir::Cache="$apt/cache" -o APT::Sandbox::User="$(id -un)")
+  echo "build-ffmpeg: fetching the source packages from Debian's mirror"
+  apt-get "${opts[@]}" update >/dev/null || die "apt-get update of the source entries failed"
+  local tmp
+  tmp=$(mktemp -d "$cache/sources.tmp.XXXXXX")
+  local wanted=()
+  while read -r name version; do wanted+=("$name=$version"); done < <(awk '$1 == "source" {print $2, $3}' "$record")
+  if ! (cd "$tmp" && apt-get "${opts[@]}" source --download-only "${wanted[@]}" >/dev/null); then
+    rm -rf "$tmp"
+    die "apt-get source ${wanted[*]} failed"
+  fi
+  if ! sources_match "$tmp"; then
+    (cd "$tmp" && recorded_lines | sha256sum --check --strict - >&2) || true
+    rm -rf "$tmp"
+    die "the fetched source packages are not the ones recorded in packaging/windows/ffmpeg-sources.sha256"
+  fi
+  mkdir -p "$sources"
+  local f
+  for f in $(recorded_lines | awk '{print $2}'); do mv -f "$tmp/$f" "$sources/$f"; done
+  rm -rf "$tmp"
+  sources_match "$sources" || die "the source packages in $sources changed while they were stored"
+}
+
+[ $# -ge 1 ] || usage
+what=$1
+if [ "$what" = sources ]; then
+  [ $# -eq 2 ] || usage
+  fetch_sources
+  mkdir -p "$2"
+  for f in $(recorded_lines | awk '{print $2}'); do cp "$sources/$f" "$2/"; done
+  sources_match "$2" || die "the copies in $2 are not the recorded source packages"
+  exit 0
+fi
+if [ "$what" = key ]; then
+  [ $# -eq 2 ] || usage
+  arch=$2
+else
+  [ $# -eq 2 ] || usage
+  arch=$1
+  dest=$2
+fi
+case $arch in
+  i686) ffarch=x86 debarch=i686 machine=014c ;;
+  x86_64) ffarch=x86_64 debarch=x86-64 machine=8664 ;;
+  *) die "no Windows FFmpeg for '$arch' (i686 or x86_64)" ;;
+esac
+triple=$arch-w64-mingw32
+cc=$triple-gcc
+command -v "$cc" >/dev/null || die "$cc is missing (scripts/install-deps.sh test)"
+command -v nasm >/dev/null || die "nasm is missing (scripts/install-deps.sh test)"
+
+ffmpeg_version=$(recorded_version ffmpeg)
+lame_version=$(recorded_version lame)
+[ -n "$ffmpeg_version" ] && [ -n "$lame_version" ] || die "$record names no ffmpeg or lame source package"
+
+# LAME as a static library for FFmpeg's libmp3lame encoder; its decoder and
+# command-line program are not needed.
+lame_options=(--host="$triple" --disable-shared --enable-static --disable-frontend --disable-decoder
+  --disable-gtktest)
+# FFmpeg, LGPL only (no --enable-gpl), static, with x86 assembly and Windows
+# threads, without network and without anything found on the build machine by
+# itself. All decoders, since people's movies carry many codecs; for the rest
+# only what the eight formats and the front use: QuickTime/MP4 in, the lavfi
+# device for the front's silent track, the encoders and muxers of the formats
+# (-target knows DVD and VCD as mpeg2dvd and mpeg1vcd), the null muxer with
+# its default encoders for passes that only analyse the picture, and the
+# filters the front's picture work and the command-line tool itself insert.
+# (cropdetect is not among them: in FFmpeg 5.1 it is GPL.)
+filters=scale,pad,crop,setsar,setdar,transpose,hflip,vflip,rotate,format,null,copy,fps
+filters+=,aresample,aformat,anull,anullsrc,apad,atrim,trim,setpts,asetpts,settb,asettb
+filters+=,split,asplit
+ffmpeg_options=(--arch="$ffarch" --target-os=mingw32 --cross-prefix="$triple-" --pkg-config=false
+  --extra-version="${ffmpeg_version##*-}"
+  --enable-static --disable-shared --disable-autodetect --enable-w32threads --disable-network
+  --disable-debug --disable-doc --disable-ffplay --disable-ffprobe
+  --disable-everything --enable-decoders --enable-parsers --enable-bsfs
+  --enable-demuxer=mov
+  --enable-encoder=mpeg4,mpeg2video,mpeg1video,aac,ac3,mp2,libmp3lame,wrapped_avframe,pcm_s16le
+  --enable-muxer=mp4,avi,mpeg2dvd,mpeg1vcd,psp,null
+  --enable-filter="$filters" --enable-indev=lavfi --enable-protocol=file,pipe
+  --enable-libmp3lame --extra-cflags=-I../lame/include "--extra-ldflags=-L../lame/lib -static")
+
+key_text() {
+  echo "recipe $recipe"
+  grep -E '^source ' "$record"
+  recorded_lines
+  echo "lame ${lame_options[*]}"
+  echo "ffmpeg ${ffmpeg_options[*]}"
+  "$cc" --version | head -1
+  dpkg-query -W -f '${Package} ${Version}\n' "gcc-mingw-w64-$debarch-posix" "gcc-mingw-w64-$debarch-win32" \
+    "mingw-w64-$debarch-dev" 2>/dev/null | grep -v ' $' || true
+  nasm -v
+}
+key=$arch-$(key_text | sha256sum | cut -c1-16)
+if [ "$what" = key ]; then
+  echo "$key"
+  exit 0
+fi
+entry=$cache/$key
+
+pe_machine() {
+  local off
+  off=$(od -An -tu4 -j60 -N4 "$1" | tr -d ' ')
+  od -An -tx2 -j$((off + 4)) -N2 "$1" | tr -d ' '
+}
+entry_complete() {
+  [ -f "$1/ffmpeg.exe" ] && [ -f "$1/build.txt" ] && [ -f "$1/configuration.txt" ] &&
+    [ -f "$1/COPYING.LGPLv2.1" ] && [ "$(pe_machine "$1/ffmpeg.exe")" = "$machine" ]
+}
+
+# The log of a failed build outlives its folder.
+kept_log() {
+  cp "$work/$1.log" "$entry.log"
+  tail -30 "$entry.log" >&2
+}
+
+build() {  # WORK OUT: builds into OUT inside the folder WORK
+  local work=$1 out=$2 jobs
+  jobs=$(nproc)
+  local lame_dsc ffmpeg_dsc
+  lame_dsc=$(recorded_file '^lame_.*\.dsc$')
+  ffmpeg_dsc=$(recorded_file '^ffmpeg_.*\.dsc$')
+  cd "$work"
+  echo "build-ffmpeg: LAME $lame_version for $triple"
+  # dpkg-source checks the tarballs against the .dsc; it cannot check the
+  # .dsc's own signature without Debian's developer keys, and need not: apt
+  # took it from the signed indexes and its SHA-256 is recorded.
+  dpkg-source -x "$sources/$lame_dsc" lame-src >"$work/lame.log" 2>&1 ||
+    { cat "$work/lame.log" >&2; die "dpkg-source could not unpack $lame_dsc"; }
+  # As Debian builds it: its patches touch configure.in and Makefile.am.
+  (cd lame-src && autoreconf -fi >/dev/null 2>&1 &&
+    ./configure "${lame_options[@]}" --prefix="$work/lame" && make -j"$jobs" && make install) >>"$work/lame.log" 2>&1 ||
+    { kept_log lame; die "LAME did not build (log: $entry.log)"; }
+  echo "build-ffmpeg: FFmpeg $ffmpeg_version for $triple"
+  dpkg-source -x "$sources/$ffmpeg_dsc" ffmpeg-src >"$work/ffmpeg.log" 2>&1 ||
+    { cat "$work/ffmpeg.log" >&2; die "dpkg-source could not unpack $ffmpeg_dsc"; }
+  (cd ffmpeg-src && ./configure "${ffmpeg_options[@]}" && make -j"$jobs") >>"$work/ffmpeg.log" 2>&1 ||
+    { kept_log ffmpeg; die "FFmpeg did not build (log: $entry.log)"; }
+  mkdir -p "$out"
+  cp ffmpeg-src/ffmpeg.exe "$out/ffmpeg.exe"
+  cp ffmpeg-src/COPYING.LGPLv2.1 "$out/COPYING.LGPLv2.1"
+  # The configure line exactly as ffmpeg -version prints it.
+  sed -nE 's/^#define FFMPEG_CONFIGURATION "(.*)"$/\1/p' ffmpeg-src/config.h >"$out/configuration.txt"
+  [ -s "$out/configuration.txt" ] || die "FFmpeg's config.h holds no configuration"
+  {
+    echo "ffmpeg_source=ffmpeg $ffmpeg_version"
+    echo "ffmpeg_release=$(cat ffmpeg-src/RELEASE)"
+    echo "lame_source=lame $lame_version"
+    echo "lame_configuration=${lame_options[*]}"
+    echo "compiler=$("$cc" --version | head -1)"
+    echo "assembler=$(nasm -v)"
+  } >"$out/build.txt"
+  entry_complete "$out" || die "the built ffmpeg.exe is not a $arch Windows program"
+}
+
+if ! entry_complete "$entry"; then
+  fetch_sources
+  exec 9>"$entry.lock"
+  flock 9
+  if ! entry_complete "$entry"; then
+    # Under the lock nobody else builds this key: leftovers are from a killed build.
+    rm -rf "$entry" "$entry".build.*
+    work=$(mktemp -d "$entry.build.XXXXXX")
+    trap 'rm -rf "$work"' EXIT
+    start=$SECONDS
+    build "$work" "$work/out"
+    mv "$work/out" "$entry"
+    echo "build-ffmpeg: built $key in $((SECONDS - start)) s"
+  fi
+  flock -u 9
+fi
+
+mkdir -p "$dest"
+cp "$entry/ffmpeg.exe" "$entry/build.txt" "$entry/configuration.txt" "$entry/COPYING.LGPLv2.1" "$dest/"
+echo "$key" >"$dest/key.txt"
