@@ -126,7 +126,8 @@ class WindowsFrontShapes : public ::testing::Test {
                                      .text));
   }
 
-  fs::path shippedFfmpeg = testfiles::SelfDirectory() / "shape-ffmpeg" / "ffmpeg.exe";
+  // The build's folder holds it: <build>/tests/tool/ is where this test is.
+  fs::path shippedFfmpeg = testfiles::SelfDirectory() / ".." / ".." / FW_SHIPPED_FFMPEG_DIR / "ffmpeg.exe";
   fs::path root = FreshFolder();
   fs::path app = root / L"app folder";
   fs::path front = app / L"Flickwright.dll";

@@ -359,11 +359,7 @@ def case_phone_dvd(s, args):
 
 
 def case_sound_only(s, args):
-    """A sound file is no movie: the failure message, and nothing left.
-    Not in the test list yet: under Wine the front now and then waits forever
-    for the end of FFmpeg's very short stream listing of a sound file (the
-    console host Wine starts for FFmpeg inherits the pipe's write end and
-    outlives it), until the front's read loop also ends when FFmpeg has."""
+    """A sound file is no movie: the failure message, and nothing left."""
     unpack_zip(s)
     song = os.path.join(s.media, "song only.mov")
     subprocess.run(["ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
