@@ -1,17 +1,21 @@
 // Pictures keep their shape on Windows: the Windows front with the FFmpeg the
-// downloads carry (fetched beside this test by the build's fixture), every
-// source shape of shape_table.h into the formats with a fixed frame and one
-// that keeps the source's size, made, converted and measured by that FFmpeg
-// alone, as a user's machine has nothing else.
+// downloads carry, every source shape of shape_table.h into the formats with a
+// fixed frame and one that keeps the source's size. That FFmpeg has no test
+// sources and no picture finder (cropdetect is a GPL filter), so Debian's
+// FFmpeg makes the clips before this test and finds where each picture sits
+// after it (shape_clips.py, the fixtures around this test); here each output
+// is made through the program's own command line and its declared aspect read
+// back with the shipped FFmpeg.
 
 // windows.h comes before the headers that build on it.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <random>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +27,7 @@
 #include "job/flickwright_form.h"
 #include "shape_table.h"
 #include "support/beside_self.h"
+#include "support/temp_folder.h"
 #include "tool/windows_command_line.h"
 #include "transcoder/child_process_win32.h"
 
@@ -81,36 +86,13 @@ Ran RunCommandLine(const std::wstring& commandLine) {
 
 std::string Utf8(const fs::path& p) { return NarrowWide(p.wstring()); }
 
-// A fresh folder that did not exist before: made, not derived.
-fs::path FreshFolder() {
-  wchar_t temp[MAX_PATH];
-  GetTempPathW(MAX_PATH, temp);
-  std::random_device random;
-  for (;;) {
-    const fs::path candidate = fs::path(temp) / (L"fw-shape-" + std::to_wstring(random()) + std::to_wstring(random()));
-    if (CreateDirectoryW(candidate.c_str(), nullptr)) return candidate;
-    if (GetLastError() != ERROR_ALREADY_EXISTS) return {};
-  }
-}
-
-// Both tests are disabled for now: under Wine the front now and then waits
-// forever for the end of FFmpeg's stream listing, which ends within a tenth
-// of a second. The console host Wine starts for FFmpeg, a child of the front,
-// inherits the write end of the front's pipe and can outlive FFmpeg, so the
-// pipe never ends. Enable them once the front's read loop also ends when
-// FFmpeg has ended (with that, they pass run after run).
 class WindowsFrontShapes : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!fs::exists(shippedFfmpeg)) GTEST_SKIP() << "no Windows FFmpeg beside the test: " << Utf8(shippedFfmpeg);
-    ASSERT_FALSE(root.empty());
     fs::create_directories(app);
     fs::copy_file(fs::path(ToWide(BuiltFront())), front);
     fs::copy_file(shippedFfmpeg, ffmpeg);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    if (!root.empty()) fs::remove_all(root, ignored);
   }
 
   Ran Ffmpeg(const std::vector<std::string>& args) const {
@@ -128,13 +110,17 @@ class WindowsFrontShapes : public ::testing::Test {
 
   // The build's folder holds it: <build>/tests/tool/ is where this test is.
   fs::path shippedFfmpeg = testfiles::SelfDirectory() / ".." / ".." / FW_SHIPPED_FFMPEG_DIR / "ffmpeg.exe";
-  fs::path root = FreshFolder();
+  // Made by shape_clips.py before this test, measured by it after.
+  fs::path clips = testfiles::SelfDirectory() / "shape" / "clips";
+  fs::path outputs = testfiles::SelfDirectory() / "shape" / "out";
+  testfiles::TempFolder folder{"fw-shape"};
+  fs::path root = folder.Path();
   fs::path app = root / L"app folder";
   fs::path front = app / L"Flickwright.dll";
   fs::path ffmpeg = app / L"ffmpeg.exe";
 };
 
-TEST_F(WindowsFrontShapes, DISABLED_EverySourceShapeKeepsItsShapeInTheFixedFramesAndMpeg4) {
+TEST_F(WindowsFrontShapes, EverySourceShapeKeepsItsShapeInTheFixedFramesAndMpeg4) {
   const int formats[] = {0, 2, 3, 5, 7};
   char cell[64];
   std::snprintf(cell, sizeof cell, "%-31s", "source \\ format");
@@ -145,44 +131,55 @@ TEST_F(WindowsFrontShapes, DISABLED_EverySourceShapeKeepsItsShapeInTheFixedFrame
   }
   table += "\n";
   int failures = 0, checks = 0;
+  std::ofstream manifest(outputs / "manifest.txt", std::ios::binary);
   for (const shapetest::Source& s : shapetest::kSources) {
-    const fs::path clip = root / s.file;
-    if (s.rotated) {
-      const fs::path flat = root / (std::string("flat ") + s.file);
-      ASSERT_EQ(Ffmpeg(shapetest::MakeArguments(s, Utf8(flat))).exitCode, 0);
-      ASSERT_EQ(Ffmpeg(shapetest::RotateArguments(Utf8(flat), Utf8(clip))).exitCode, 0);
-    } else {
-      ASSERT_EQ(Ffmpeg(shapetest::MakeArguments(s, Utf8(clip))).exitCode, 0);
-    }
+    const fs::path clip = clips / s.file;
+    ASSERT_TRUE(fs::exists(clip)) << "no clip " << Utf8(clip) << " (shape_clips.py make)";
     std::snprintf(cell, sizeof cell, "%-31s", s.name);
     table += cell;
     for (int format : formats) {
-      const fs::path out = root / (clip.stem().wstring() + ToWide(OutputSuffix(format)));
+      const std::string name = std::string(s.file) + " " + std::to_string(format) + Utf16ToUtf8(OutputSuffix(format));
+      const fs::path out = outputs / fs::u8path(name);
       const Ran converted = Convert(clip, out, format);
       SCOPED_TRACE(std::string(s.name) + " to " + shapetest::kFormatNames[format] + "\n" + converted.output);
       ASSERT_EQ(converted.exitCode, 0);
-      const Ran measuring = Ffmpeg(shapetest::MeasureArguments(Utf8(out)));
-      ASSERT_EQ(measuring.exitCode, 0) << measuring.output;
-      const shapetest::Measured m = shapetest::ReadMeasured(measuring.output);
-      const std::string verdict = shapetest::Judge(s, format, m);
-      EXPECT_EQ(verdict, "") << measuring.output;
-      ++checks;
-      failures += !verdict.empty();
-      std::snprintf(cell, sizeof cell, " %-11s", shapetest::Cell(verdict, m).c_str());
+      ASSERT_GT(fs::file_size(out), 0u);
+      // The shipped FFmpeg reads back what it can (it reads MP4 files only):
+      // the frame and the pixel shape the header declares. What it cannot
+      // read, Debian's FFmpeg reads next.
+      const Ran listed = Ffmpeg({"-nostdin", "-hide_banner", "-i", Utf8(out)});
+      const shapetest::Measured m = shapetest::ReadMeasured(listed.output);
+      const double required = shapetest::RequiredAspect(format, m, s.shown);
+      std::string verdict;
+      if (m.width > 0) {
+        if (std::fabs(m.Declared() / required - 1) > 0.01) {
+          verdict = "declares " + std::to_string(m.Declared()) + ", not " + std::to_string(required);
+        } else if (format == 7 && std::fabs(m.sar - 1) > 0.01) {
+          verdict = "PSP pixels are not square";
+        }
+        ++checks;
+        failures += !verdict.empty();
+      }
+      EXPECT_EQ(verdict, "") << listed.output;
+      std::snprintf(cell, sizeof cell, " %-11s", m.width > 0 ? shapetest::Cell(verdict, m).c_str() : "made");
       table += cell;
+      manifest << name << '\t' << s.shown << '\t' << required << '\n';
     }
     table += "\n";
   }
-  std::printf("\nShapes through the Windows front and %s:\n%s%d of %d checks fail\n\n", Utf8(shippedFfmpeg).c_str(),
-              table.c_str(), failures, checks);
+  std::printf(
+      "\nDeclared aspects through the Windows front and %s (where the pictures sit is measured next, by "
+      "front_shape_placement):\n%s%d of %d checks fail\n\n",
+      Utf8(shippedFfmpeg).c_str(), table.c_str(), failures, checks);
 }
 
-TEST_F(WindowsFrontShapes, DISABLED_ASourceWithoutPictureIsNoMovie) {
+TEST_F(WindowsFrontShapes, ASourceWithoutPictureIsNoMovie) {
   const fs::path song = root / L"song only.mov";
-  ASSERT_EQ(Ffmpeg({"-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                    "anullsrc=channel_layout=stereo:sample_rate=48000", "-t", "1", "-c:a", "aac", Utf8(song)})
-                .exitCode,
-            0);
+  ASSERT_EQ(
+      Ffmpeg({"-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+              "anullsrc=channel_layout=stereo:sample_rate=48000", "-t", "1", "-c:a", "aac", "-f", "mp4", Utf8(song)})
+          .exitCode,
+      0);
   const fs::path out = root / L"song only.dvd(pal).vob";
   const Ran r = Convert(song, out, 3);
   EXPECT_NE(r.exitCode, 0);

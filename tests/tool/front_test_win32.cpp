@@ -311,9 +311,10 @@ TEST_F(WindowsFront, FfmpegNeverOutlivesAFrontEndedWhileItStarts) {
     return left.empty();
   });
   EXPECT_TRUE(none) << left.size() << " stand-ins outlived their front";
-  std::printf("the front had its converting FFmpeg running after %lu ms; %d fronts ended in that time started "
-              "%zu stand-ins (listings and conversions)\n",
-              static_cast<unsigned long>(startMs), kRounds, Records().size() - 2);
+  std::printf(
+      "the front had its converting FFmpeg running after %lu ms; %d fronts ended in that time started "
+      "%zu stand-ins (listings and conversions)\n",
+      static_cast<unsigned long>(startMs), kRounds, Records().size() - 2);
   for (DWORD pid : left) {
     UniqueHandle process(OpenProcess(PROCESS_TERMINATE, FALSE, pid));
     if (process.Get()) TerminateProcess(process.Get(), 1);
