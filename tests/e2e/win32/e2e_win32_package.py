@@ -278,14 +278,8 @@ def succeed(s, source, fmt, suffixes, facts, clip, watch=None):
 
 
 def case_zip(s, args):
-    bits, zip_path, _ = packages(s.args.build)
-    with zipfile.ZipFile(zip_path) as z:
-        z.extractall(s.app_dir)
-    # Unpacked, it is one folder, Flickwright-VERSION, and runs from there.
-    check(os.listdir(s.app_dir) == [zip_folder(zip_path).rstrip("/")], "the zip unpacked into %r" % os.listdir(s.app_dir))
-    s.app_dir = os.path.join(s.app_dir, zip_folder(zip_path))
-    for name in PROGRAMS:
-        os.chmod(os.path.join(s.app_dir, name), 0o755)
+    bits, _, _ = packages(s.args.build)
+    suffixes = unpack_zip(s)
     # The FFmpeg it carries says what it is, under Wine.
     result = subprocess.run([w.WINE, os.path.join(s.app_dir, "ffmpeg.exe"), "-version"], env=s.env,
                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=120)
@@ -296,7 +290,6 @@ def case_zip(s, args):
           "ffmpeg.exe -version says %r" % said[:200])
     check("configuration: %s\n" % configuration in said, "ffmpeg.exe -version shows another configure line")
     facts = media.format_facts(s.args.formats)
-    suffixes = media.output_suffixes(s.args.format_table)
     clips = make_clips(s.media)
     s.start_program()
 
@@ -331,10 +324,14 @@ def case_zip(s, args):
 
 
 def unpack_zip(s):
-    """The zip unpacked into the program's folder; gives the output suffixes."""
+    """The zip unpacked where a person would unpack it: it is one folder,
+    Flickwright-VERSION, and the program runs from there (s.app_dir becomes
+    that folder). Gives the output suffixes."""
     _, zip_path, _ = packages(s.args.build)
     with zipfile.ZipFile(zip_path) as z:
         z.extractall(s.app_dir)
+    check(os.listdir(s.app_dir) == [zip_folder(zip_path).rstrip("/")], "the zip unpacked into %r" % os.listdir(s.app_dir))
+    s.app_dir = os.path.join(s.app_dir, zip_folder(zip_path))
     for name in PROGRAMS:
         os.chmod(os.path.join(s.app_dir, name), 0o755)
     return media.output_suffixes(s.args.format_table)
