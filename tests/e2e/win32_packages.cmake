@@ -44,4 +44,4 @@ set_tests_properties(win32_package_contents PROPERTIES FIXTURES_REQUIRED win32_p
 
 # In the Wine prefix of the other end-to-end tests (e2e_win32_prefix).
 fw_win32_e2e_tests(e2e_win32_package.py package_zip package_phone_dvd package_sound_only package_installer ARGS ${_fw_package_args}
-                   NEEDS win32_packages TIMEOUT 900)
+                   NEEDS win32_packages TIMEOUT 300)
