@@ -9,6 +9,8 @@ measures what the Windows front made from them after it:
                                  an empty DIR/out for the Windows test
     shape_clips.py measure DIR   every output DIR/out/manifest.txt names: its
                                  declared aspect and where its picture sits
+                                 (DIR stays, in the build folder, until the
+                                 next make starts it afresh)
 
 Exit status: 0 passed, 1 failed.
 """
@@ -82,7 +84,6 @@ def measure(folder):
     harness.log("%d of %d outputs of the Windows front fail" % (failures, len(rows)))
     if failures or not rows:
         raise harness.Failure("the Windows front's outputs do not keep their shapes")
-    shutil.rmtree(folder, ignore_errors=True)
 
 
 def main():
