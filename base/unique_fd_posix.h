@@ -6,8 +6,6 @@
 
 #include "base/owner.h"
 
-namespace fw {
-
 struct DescriptorTraits {
   using Type = int;
   static int Invalid() { return -1; }
@@ -16,5 +14,3 @@ struct DescriptorTraits {
 };
 
 using UniqueFd = Owner<DescriptorTraits>;
-
-}  // namespace fw

@@ -6,8 +6,6 @@
 
 #include "base/owner.h"
 
-namespace fw {
-
 struct HandleTraits {
   using Type = HANDLE;
   static HANDLE Invalid() { return nullptr; }
@@ -17,5 +15,3 @@ struct HandleTraits {
 };
 
 using UniqueHandle = Owner<HandleTraits>;
-
-}  // namespace fw

@@ -8,9 +8,5 @@
 
 #include "base/pointer_owner.h"
 
-namespace fw {
-
 template <typename T>
 using LocalOwner = PointerOwner<T, ::LocalFree>;
-
-}  // namespace fw

@@ -28,9 +28,9 @@ int32_t VideoBitrate(TextView FBitrate) {
   return bitrate <= kLowestVideoBitrate ? kLowestVideoBitrate : bitrate;
 }
 
-TCommandLine BuildCommandLine(TextView toolPath, TextView sourceFile, TextView outputFile, int32_t phase,
-                              int formatIndex, TextView bitrate) {
-  TCommandLine command;
+transcoder::TCommandLine BuildCommandLine(TextView toolPath, TextView sourceFile, TextView outputFile, TJobPhase phase,
+                                          int formatIndex, TextView bitrate) {
+  transcoder::TCommandLine command;
   if (phase != jpProbe && phase != jpConvert) return command;
   const TOutputFormat* format = OutputFormat(formatIndex);
   if (phase == jpConvert && format == nullptr) return command;
@@ -49,7 +49,7 @@ TCommandLine BuildCommandLine(TextView toolPath, TextView sourceFile, TextView o
   return command;
 }
 
-TCommandLine TFlickwrightForm::MakeCommandLine() const {
+transcoder::TCommandLine TFlickwrightForm::MakeCommandLine() const {
   return BuildCommandLine(FAppDir + ToolFileName, FSourceFile, FOutputFile, FPhase, FormatRadioGroup.ItemIndex(),
                           FBitrate);
 }

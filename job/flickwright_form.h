@@ -43,9 +43,9 @@ tk::TDesktop& NoDesktop();
 // What the window reaches outside its controls.
 struct TFormServices {
   tk::TApplication& Application;
-  tk::TFileSystem& Files;
+  transcoder::TFileSystem& Files;
   tk::TFolderBrowser& FolderBrowser;
-  TTranscoderLauncher& Launcher;
+  transcoder::TTranscoderLauncher& Launcher;
   tk::TDesktop& Desktop = NoDesktop();  // told of the busy switch, the bar and the job's end
 };
 
@@ -54,7 +54,7 @@ struct TFormSettings {
   Text ExeName;            // full path of the running program
   Text WebUrl;             // opened by the web label
   PathRules Paths;         // the platform's folder rules
-  ToolIdentity Identity;   // what the tool file must carry
+  TToolIdentity Identity;  // what the tool file must carry
   TFormatSettings Format;  // separators the tool's numbers are read with
 };
 
@@ -77,8 +77,8 @@ class TTextList {
 int32_t VideoBitrate(TextView FBitrate);
 
 // The command line of a pass, or an empty one when none applies.
-TCommandLine BuildCommandLine(TextView toolPath, TextView sourceFile, TextView outputFile, int32_t phase,
-                              int formatIndex, TextView bitrate);
+transcoder::TCommandLine BuildCommandLine(TextView toolPath, TextView sourceFile, TextView outputFile, TJobPhase phase,
+                                          int formatIndex, TextView bitrate);
 
 // The form reaches its controls and services by their own names (SourceEdit,
 // Application...): it holds the two lists it is given, privately.
@@ -105,11 +105,17 @@ class TFlickwrightForm : private TFormControls, private TFormServices {
   // existing file; anything else changes nothing. True when it was taken.
   bool OpenSourceFile(const Text& FileName);
 
+  // The busy switch's state. The window is idle exactly while its Convert
+  // button is enabled: EnableControls switches it with the other controls,
+  // and tells the desktop (and through it the window) last.
+  bool Idle() const { return ConvertButton.Enabled(); }
+  bool Busy() const { return !Idle(); }
+
  private:
   friend struct FormAccess;  // tests read and set the job record
 
   Text MakeOutputFileName();
-  TCommandLine MakeCommandLine() const;
+  transcoder::TCommandLine MakeCommandLine() const;
   bool ToolIdentityMatches(const Text& FileName, uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4);
   bool ToolIsValid();
   void StartTranscoder();
@@ -133,11 +139,11 @@ class TFlickwrightForm : private TFormControls, private TFormServices {
   Text FOutputFile;
   // The pass started last: its pipe and process. Replaced at every successful
   // pass start; after the pass it still answers for the ended process.
-  std::unique_ptr<TTranscoderProcess> FProcess;
-  int32_t FProcessPhase = jpIdle;  // the phase FProcess was started for
+  std::unique_ptr<transcoder::TTranscoderProcess> FProcess;
+  TJobPhase FProcessPhase = jpIdle;  // the phase FProcess was started for
   uint32_t FReadChunkSize = 0;
   bool FInTick = false;
-  int32_t FPhase = jpIdle;
+  TJobPhase FPhase = jpIdle;
   Text FBitrate;
   uint32_t FDuration = 0;
   TTextList FOutputLines;

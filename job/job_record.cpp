@@ -64,7 +64,7 @@ void TFlickwrightForm::OpenButtonClick() {
 
 bool TFlickwrightForm::OpenSourceFile(const Text& FileName) {
   // The controls a pick could change are disabled while a job runs.
-  if (!ConvertButton.Enabled() || !OpenButton.Enabled()) return false;
+  if (Busy() || !OpenButton.Enabled()) return false;
   if (FileName.empty() || !Files.FileExists(FileName)) return false;
   OpenDialog.SetFileName(FileName);
   TakeSourceFile(FileName);

@@ -43,10 +43,10 @@ void TFlickwrightForm::TimerTimer() {
     return;
   }
 
-  if (ConvertButton.Enabled()) {
+  if (Idle()) {
     EnableControls(false);
     Application.ProcessMessages();
-    if (ConvertButton.Enabled()) return;
+    if (Idle()) return;
   }
 
   if (FPhase == jpProbe && FDuration == 0) {
@@ -69,13 +69,13 @@ void TFlickwrightForm::FinishJob() {
   // conversion that exited with an error has failed, whatever it left behind.
   bool exitedWithError = false;
   if (FProcess && FProcessPhase == jpConvert) {
-    const TProcessStatus status = FProcess->Status();
+    const transcoder::TProcessStatus status = FProcess->Status();
     exitedWithError = status.exitCode && *status.exitCode != 0;
   }
 
   Timer.SetEnabled(false);
   EndTranscoder();
-  if (ConvertButton.Enabled()) return;  // a launch failure already reported
+  if (Idle()) return;  // a launch failure already reported
   if (FOutputFile.empty()) {
     EnableControls(true);
     return;
@@ -85,7 +85,7 @@ void TFlickwrightForm::FinishJob() {
     bool empty = false;
     try {
       empty = Files.FileSizeOf(FOutputFile) == 0;
-    } catch (const tk::EInOutError&) {
+    } catch (const transcoder::EInOutError&) {
       empty = false;  // a file whose size cannot be taken is not deleted
     }
     if (empty) Files.DeleteFile(FOutputFile);

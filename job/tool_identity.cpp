@@ -4,7 +4,8 @@
 
 #include "job/flickwright_form.h"
 
-bool ToolIdentityMatches(tk::TFileSystem& files, const std::u16string& fileName, const ToolIdentity& identity) {
+bool ToolIdentityMatches(transcoder::TFileSystem& files, const std::u16string& fileName,
+                         const TToolIdentity& identity) {
   try {
     const std::optional<std::vector<uint8_t>> block =
         files.ReadBlock(fileName, identity.blockOffset, identity.blockSize);
@@ -20,7 +21,7 @@ bool ToolIdentityMatches(tk::TFileSystem& files, const std::u16string& fileName,
 }
 
 bool TFlickwrightForm::ToolIdentityMatches(const Text& FileName, uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4) {
-  ToolIdentity identity = Settings.Identity;
+  TToolIdentity identity = Settings.Identity;
   identity.bytes = {b1, b2, b3, b4};
   return ::ToolIdentityMatches(Files, FileName, identity);
 }

@@ -8,7 +8,7 @@
 
 #include "transcoder/files.h"
 
-struct ToolIdentity {
+struct TToolIdentity {
   uint64_t blockOffset;
   uint32_t blockSize;
   std::array<uint32_t, 4> positions;  // inside the block
@@ -17,4 +17,4 @@ struct ToolIdentity {
 
 // True only when the file can be opened read-only, holds the whole block and
 // carries the four expected bytes. Never raises; every failure gives False.
-bool ToolIdentityMatches(tk::TFileSystem& files, const std::u16string& fileName, const ToolIdentity& identity);
+bool ToolIdentityMatches(transcoder::TFileSystem& files, const std::u16string& fileName, const TToolIdentity& identity);

@@ -6,14 +6,14 @@
 void TFlickwrightForm::StartTranscoder() {
   Application.ProcessMessages();
   if (FSourceFile.empty() || !Files.FileExists(FSourceFile) || FOutputFile.empty()) return;
-  const TCommandLine command = MakeCommandLine();
+  const transcoder::TCommandLine command = MakeCommandLine();
   ProgressBar.SetPosition(0);
   if (TranscoderRunning()) EndTranscoder();
-  if (ConvertButton.Enabled()) {
+  if (Idle()) {
     EnableControls(false);
     Application.ProcessMessages();
   }
-  std::unique_ptr<TTranscoderProcess> started = command.Empty() ? nullptr : Launcher.Start(command);
+  std::unique_ptr<transcoder::TTranscoderProcess> started = command.Empty() ? nullptr : Launcher.Start(command);
   if (started) {
     // The pass before is over: releasing it releases its pipe and handles.
     FProcess = std::move(started);
@@ -21,7 +21,7 @@ void TFlickwrightForm::StartTranscoder() {
     Timer.SetEnabled(true);
     return;
   }
-  if (!ConvertButton.Enabled()) EnableControls(true);
+  if (Busy()) EnableControls(true);
   ShowError(msg::kCannotStart);
 }
 

@@ -37,7 +37,7 @@ void WriteAll(int fd, std::string_view text) {
 
 int WaitForExit(pid_t pid) {
   int status = 0;
-  if (fw::WaitForChild(pid, status) < 0) return 1;
+  if (transcoder::WaitForChild(pid, status) < 0) return 1;
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return 1;
@@ -67,9 +67,9 @@ bool IsProgram(const std::string& path) {
 }
 
 std::optional<int> RunTranscoder(const std::string& program, const std::vector<std::string>& args, TextSink& sink) {
-  fw::UniqueFd readEnd, writeEnd, errorRead, errorWrite;
-  if (!fw::MakePipe(readEnd, writeEnd) || !fw::MakePipe(errorRead, errorWrite)) return std::nullopt;
-  fw::UniqueFd nullInput(open("/dev/null", O_RDONLY | O_CLOEXEC));
+  UniqueFd readEnd, writeEnd, errorRead, errorWrite;
+  if (!transcoder::MakePipe(readEnd, writeEnd) || !transcoder::MakePipe(errorRead, errorWrite)) return std::nullopt;
+  UniqueFd nullInput(open("/dev/null", O_RDONLY | O_CLOEXEC));
   if (nullInput.Get() < 0) return std::nullopt;
 
   // Everything the child needs is made before fork: after it, the child only
@@ -94,14 +94,14 @@ std::optional<int> RunTranscoder(const std::string& program, const std::vector<s
       _exit(127);
     }
     execv(program.c_str(), argv.data());
-    fw::ReportStartFailure(errorWrite.Get(), errno);
+    transcoder::ReportStartFailure(errorWrite.Get(), errno);
   }
 
   writeEnd.Reset();
   errorWrite.Reset();
   nullInput.Reset();
 
-  if (fw::ReadStartReport(errorRead.Get()) == fw::StartReport::kFailed) {
+  if (transcoder::ReadStartReport(errorRead.Get()) == transcoder::StartReport::kFailed) {
     WaitForExit(pid);
     return std::nullopt;
   }

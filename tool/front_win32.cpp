@@ -63,15 +63,15 @@ bool IsProgram(const std::string& path) {
 
 std::optional<int> RunTranscoder(const std::string& program, const std::vector<std::string>& args, TextSink& sink) {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  fw::UniqueHandle readEnd, writeEnd;
-  if (!fw::MakeChildPipe(readEnd, writeEnd, fw::ChildEnd::kWrite)) return std::nullopt;
-  fw::UniqueHandle nullInput(
+  UniqueHandle readEnd, writeEnd;
+  if (!transcoder::MakeChildPipe(readEnd, writeEnd, transcoder::ChildEnd::kWrite)) return std::nullopt;
+  UniqueHandle nullInput(
       CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr));
   if (!nullInput.Valid()) return std::nullopt;
 
   // Closing the job's last handle ends every process in it: the front holds
   // that handle alone, so FFmpeg ends with the front however it is ended.
-  fw::UniqueHandle job = fw::MakeKillOnCloseJob();
+  UniqueHandle job = transcoder::MakeKillOnCloseJob();
 
   std::vector<std::string> all;
   all.push_back(program);
@@ -88,12 +88,12 @@ std::optional<int> RunTranscoder(const std::string& program, const std::vector<s
   PROCESS_INFORMATION info{};
   // FFmpeg is in the job from its creation on: the front may be ended at any
   // moment, even while it is starting FFmpeg.
-  if (!fw::CreateChild(applicationName.c_str(), commandLine, nullptr, CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT,
-                       startup, info, job.Get())) {
+  if (!transcoder::CreateChild(applicationName.c_str(), commandLine, nullptr,
+                               CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT, startup, info, job.Get())) {
     return std::nullopt;
   }
-  fw::UniqueHandle process(info.hProcess);
-  const fw::UniqueHandle thread(info.hThread);  // never used
+  UniqueHandle process(info.hProcess);
+  const UniqueHandle thread(info.hThread);  // never used
   writeEnd.Reset();
   nullInput.Reset();
 

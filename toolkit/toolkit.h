@@ -3,6 +3,9 @@
 // tests use a headless implementation. Only what the program needs is here.
 #pragma once
 
+#include <exception>
+#include <functional>
+
 #include "base/text.h"
 
 namespace tk {
@@ -105,6 +108,9 @@ class TApplication {
   virtual void MessageBox(const Text& text, const Text& caption, TMsgIcon icon) = 0;
   // A modal message with the application title as caption and no icon.
   virtual void ShowMessage(const Text& text) = 0;
+  // The error box: a modal message with the application title as caption
+  // and the error icon, for an error that escaped a handler.
+  virtual void ShowException(const Text& message) = 0;
   // Opens a web address with the user's default handler; failures are ignored.
   virtual void OpenUrl(const Text& url) = 0;
 };
@@ -126,5 +132,22 @@ class TDesktop {
   // failed (the desktop may show so until the window turns idle).
   virtual void JobEnded(bool succeeded) = 0;
 };
+
+// Runs one of the window's handlers, as every window (and the headless one
+// of the tests) does: an error that escapes it is shown in the error box and
+// goes no further, so the window and its message loop carry on. False when
+// the handler raised.
+inline bool RunHandler(TApplication& app, const std::function<void()>& handler) {
+  if (!handler) return true;
+  try {
+    handler();
+    return true;
+  } catch (const std::exception& error) {
+    app.ShowException(Utf8ToUtf16(error.what()));
+  } catch (...) {
+    app.ShowException(u"Unknown error.");
+  }
+  return false;
+}
 
 }  // namespace tk

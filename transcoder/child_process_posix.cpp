@@ -8,7 +8,7 @@
 
 #include <cerrno>
 
-namespace fw {
+namespace transcoder {
 namespace {
 
 bool AwayFromStandardFds(UniqueFd& fd) {
@@ -53,4 +53,4 @@ pid_t WaitForChild(pid_t pid, int& status) {
   return r;
 }
 
-}  // namespace fw
+}  // namespace transcoder

@@ -7,7 +7,7 @@
 
 #include "base/unique_fd_posix.h"
 
-namespace fw {
+namespace transcoder {
 
 // A pipe whose two ends close on exec, so that no descriptor of ours leaks
 // into a child or anything else started, both at 3 or above, so that neither
@@ -27,4 +27,4 @@ StartReport ReadStartReport(int reportRead);
 // waitpid retried while a signal interrupts it; gives waitpid's answer.
 pid_t WaitForChild(pid_t pid, int& status);
 
-}  // namespace fw
+}  // namespace transcoder

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-namespace fw {
+namespace transcoder {
 
 bool MakeChildPipe(UniqueHandle& ours, UniqueHandle& childs, ChildEnd childEnd) {
   SECURITY_ATTRIBUTES inherit;
@@ -126,4 +126,4 @@ UniqueHandle MakeKillOnCloseJob() {
   return job;
 }
 
-}  // namespace fw
+}  // namespace transcoder

@@ -9,7 +9,7 @@
 
 #include "base/unique_handle_win32.h"
 
-namespace fw {
+namespace transcoder {
 
 // The end of a pipe that the child is given.
 enum class ChildEnd { kRead, kWrite };
@@ -46,4 +46,4 @@ UniqueHandle StartHidden(const std::wstring& commandLine, HANDLE input, HANDLE o
 // the system cannot make one.
 UniqueHandle MakeKillOnCloseJob();
 
-}  // namespace fw
+}  // namespace transcoder

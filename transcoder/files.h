@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace tk {
+namespace transcoder {
 
 // Raised when a file operation that must succeed fails.
 class EInOutError : public std::runtime_error {
@@ -38,4 +38,4 @@ class TFileSystem {
 // The real file system of the platform.
 std::unique_ptr<TFileSystem> MakeNativeFileSystem();
 
-}  // namespace tk
+}  // namespace transcoder

@@ -12,10 +12,8 @@
 #include "base/unique_fd_posix.h"
 #include "transcoder/files.h"
 
-namespace tk {
+namespace transcoder {
 namespace {
-
-using fw::UniqueFd;
 
 std::string Native(const std::u16string& path) { return Utf16ToUtf8(path); }
 
@@ -66,4 +64,4 @@ class PosixFileSystem : public TFileSystem {
 
 std::unique_ptr<TFileSystem> MakeNativeFileSystem() { return std::make_unique<PosixFileSystem>(); }
 
-}  // namespace tk
+}  // namespace transcoder

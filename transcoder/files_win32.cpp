@@ -9,16 +9,14 @@
 #include "base/unique_local_win32.h"
 #include "transcoder/files.h"
 
-namespace tk {
+namespace transcoder {
 namespace {
-
-using fw::UniqueHandle;
 
 const wchar_t* Wide(const std::u16string& path) { return reinterpret_cast<const wchar_t*>(path.c_str()); }
 
 // The system's text for an error code, as UTF-8 (what the error box decodes).
 std::string SystemMessage(DWORD error) {
-  fw::LocalOwner<wchar_t*> buffer;
+  LocalOwner<wchar_t*> buffer;
   const DWORD length =
       ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                        nullptr, error, 0, reinterpret_cast<wchar_t*>(buffer.Put()), 0, nullptr);
@@ -89,4 +87,4 @@ class Win32FileSystem : public TFileSystem {
 
 std::unique_ptr<TFileSystem> MakeNativeFileSystem() { return std::make_unique<Win32FileSystem>(); }
 
-}  // namespace tk
+}  // namespace transcoder

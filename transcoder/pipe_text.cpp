@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-namespace fw {
+namespace transcoder {
 
-std::u16string ReadWaitingText(TPipeBytes& pipe, TConsoleDecoder& decoder, uint32_t chunkSize) {
+std::u16string ReadWaitingText(PipeBytes& pipe, ConsoleDecoder& decoder, uint32_t chunkSize) {
   std::u16string text;
   if (chunkSize == 0) return text;
   std::vector<char> buffer;  // made only once something waits
@@ -26,4 +26,4 @@ std::u16string ReadWaitingText(TPipeBytes& pipe, TConsoleDecoder& decoder, uint3
   return text;
 }
 
-}  // namespace fw
+}  // namespace transcoder

@@ -10,16 +10,16 @@
 #include <string>
 #include <string_view>
 
-namespace fw {
+namespace transcoder {
 
 // Upper bound of what one call takes in, so that a tool that floods its
 // console cannot hold the user-interface thread in one tick.
 inline constexpr size_t kMaxBytesPerCall = size_t{1} << 20;
 
 // The program's end of the pipe.
-class TPipeBytes {
+class PipeBytes {
  public:
-  virtual ~TPipeBytes() = default;
+  virtual ~PipeBytes() = default;
   // How many bytes wait; 0 when none do or the pipe cannot tell.
   virtual size_t Waiting() = 0;
   // Reads at most `size` waiting bytes; 0 when nothing could be read.
@@ -27,14 +27,14 @@ class TPipeBytes {
 };
 
 // The console's bytes as text.
-class TConsoleDecoder {
+class ConsoleDecoder {
  public:
-  virtual ~TConsoleDecoder() = default;
+  virtual ~ConsoleDecoder() = default;
   // Appends the text of `bytes` to `text`. Unless `endsText`, bytes that
   // begin a character not yet complete wait for the next call.
   virtual void Append(std::string_view bytes, bool endsText, std::u16string& text) = 0;
 };
 
-std::u16string ReadWaitingText(TPipeBytes& pipe, TConsoleDecoder& decoder, uint32_t chunkSize);
+std::u16string ReadWaitingText(PipeBytes& pipe, ConsoleDecoder& decoder, uint32_t chunkSize);
 
-}  // namespace fw
+}  // namespace transcoder

@@ -13,6 +13,8 @@
 // exactly as it stands; POSIX starts `args` without a shell, so that every
 // file name reaches the tool as one argument whatever it contains. Both are
 // built from the same pieces.
+namespace transcoder {
+
 struct TCommandLine {
   std::u16string text;
   std::vector<std::u16string> args;
@@ -55,3 +57,5 @@ class TTranscoderLauncher {
 
 // The launcher of the platform.
 std::unique_ptr<TTranscoderLauncher> MakeNativeLauncher();
+
+}  // namespace transcoder

@@ -26,16 +26,15 @@
 
 extern char** environ;
 
+namespace transcoder {
 namespace {
-
-using fw::UniqueFd;
 
 // A larger pipe lets a tool that writes a lot go on writing between two ticks
 // instead of stopping on a full pipe. Best effort; the default works too.
 constexpr int kPipeBufferSize = 1 << 20;
 
 // The program's end of the output pipe: FIONREAD tells what waits.
-class PipeEnd : public fw::TPipeBytes {
+class PipeEnd : public PipeBytes {
  public:
   explicit PipeEnd(int fd) : fd_(fd) {}
   size_t Waiting() override {
@@ -57,7 +56,7 @@ class PipeEnd : public fw::TPipeBytes {
 
 // The tool writes UTF-8. A sequence cut by the end of a chunk is completed by
 // the next one.
-class Utf8Decoder : public fw::TConsoleDecoder {
+class Utf8Decoder : public ConsoleDecoder {
  public:
   void Append(std::string_view bytes, bool endsText, std::u16string& text) override {
     pending_.append(bytes);
@@ -87,7 +86,7 @@ class PosixProcess : public TTranscoderProcess {
 
   std::u16string ReadPipeText(uint32_t chunkSize) override {
     PipeEnd pipe(out_read_.Get());
-    return fw::ReadWaitingText(pipe, decoder_, chunkSize);
+    return ReadWaitingText(pipe, decoder_, chunkSize);
   }
 
   TProcessStatus Status() override {
@@ -126,7 +125,7 @@ class PosixProcess : public TTranscoderProcess {
 
   void Reap() {
     int status = 0;
-    const pid_t r = fw::WaitForChild(pid_, status);
+    const pid_t r = WaitForChild(pid_, status);
     reaped_ = true;
     if (r == pid_) exit_code_ = 0;
   }
@@ -199,7 +198,7 @@ constexpr int kDefaultSignals[] = {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SI
       if (errno != ENOENT && errno != ENOTDIR) error = errno;
     }
   }
-  fw::ReportStartFailure(errorWrite, error);
+  ReportStartFailure(errorWrite, error);
 }
 
 class PosixLauncher : public TTranscoderLauncher {
@@ -217,8 +216,7 @@ class PosixLauncher : public TTranscoderLauncher {
 
     // The error pipe closes on a successful exec and carries errno otherwise.
     UniqueFd outRead, outWrite, inRead, inWrite, errorRead, errorWrite;
-    if (!fw::MakePipe(outRead, outWrite) || !fw::MakePipe(inRead, inWrite) || !fw::MakePipe(errorRead, errorWrite))
-      return nullptr;
+    if (!MakePipe(outRead, outWrite) || !MakePipe(inRead, inWrite) || !MakePipe(errorRead, errorWrite)) return nullptr;
 #ifdef F_SETPIPE_SZ
     ::fcntl(outWrite.Get(), F_SETPIPE_SZ, kPipeBufferSize);
 #endif
@@ -241,13 +239,13 @@ class PosixLauncher : public TTranscoderLauncher {
     outWrite.Reset();
     inRead.Reset();
     errorWrite.Reset();
-    const fw::StartReport report = fw::ReadStartReport(errorRead.Get());
-    if (report != fw::StartReport::kStarted) {
+    const StartReport report = ReadStartReport(errorRead.Get());
+    if (report != StartReport::kStarted) {
       // A tool that could not be started is a failed start, reaped here. (A
       // failed read leaves us not knowing: the child is ended to be sure.)
-      if (report == fw::StartReport::kUnknown) ::kill(pid, SIGKILL);
+      if (report == StartReport::kUnknown) ::kill(pid, SIGKILL);
       int status = 0;
-      fw::WaitForChild(pid, status);
+      WaitForChild(pid, status);
       return nullptr;
     }
     return std::make_unique<PosixProcess>(pid, std::move(outRead), std::move(inWrite));
@@ -257,3 +255,5 @@ class PosixLauncher : public TTranscoderLauncher {
 }  // namespace
 
 std::unique_ptr<TTranscoderLauncher> MakeNativeLauncher() { return std::make_unique<PosixLauncher>(); }
+
+}  // namespace transcoder

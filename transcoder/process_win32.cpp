@@ -14,9 +14,8 @@
 #include "transcoder/pipe_text.h"
 #include "transcoder/process.h"
 
+namespace transcoder {
 namespace {
-
-using fw::UniqueHandle;
 
 // How long End waits for an ended process to be gone.
 constexpr DWORD kEndWaitMs = 2000;
@@ -25,7 +24,7 @@ constexpr DWORD kEndWaitMs = 2000;
 // from PeekNamedPipe: GetFileSize is no supported call on a pipe and a
 // blocking ReadFile on an empty pipe would wait for the tool's next write, or
 // for ever.
-class PipeEnd : public fw::TPipeBytes {
+class PipeEnd : public PipeBytes {
  public:
   explicit PipeEnd(HANDLE pipe) : pipe_(pipe) {}
   size_t Waiting() override {
@@ -45,7 +44,7 @@ class PipeEnd : public fw::TPipeBytes {
 
 // The tool's console writes the OEM code page. In a double-byte code page a
 // lead byte at the end of a chunk waits for its trail byte in the next one.
-class OemDecoder : public fw::TConsoleDecoder {
+class OemDecoder : public ConsoleDecoder {
  public:
   OemDecoder() {
     CPINFO info;
@@ -86,7 +85,7 @@ class Win32Process : public TTranscoderProcess {
 
   std::u16string ReadPipeText(uint32_t chunkSize) override {
     PipeEnd pipe(out_read_.Get());
-    return fw::ReadWaitingText(pipe, decoder_, chunkSize);
+    return ReadWaitingText(pipe, decoder_, chunkSize);
   }
 
   TProcessStatus Status() override {
@@ -126,15 +125,14 @@ class Win32Launcher : public TTranscoderLauncher {
     security.bInheritHandle = TRUE;
 
     UniqueHandle outRead, outWrite, inRead, inWrite;
-    if (!fw::MakeChildPipe(outRead, outWrite, fw::ChildEnd::kWrite) ||
-        !fw::MakeChildPipe(inWrite, inRead, fw::ChildEnd::kRead))
+    if (!MakeChildPipe(outRead, outWrite, ChildEnd::kWrite) || !MakeChildPipe(inWrite, inRead, ChildEnd::kRead))
       return nullptr;
 
     // The tool is in the job from its creation on, and anything it starts
     // belongs to the job too. A job that cannot be made leaves ending to
     // TerminateProcess alone.
-    UniqueHandle job = fw::MakeKillOnCloseJob();
-    UniqueHandle process = fw::StartHidden(ToWide(command.text), inRead.Get(), outWrite.Get(), &security, job.Get());
+    UniqueHandle job = MakeKillOnCloseJob();
+    UniqueHandle process = StartHidden(ToWide(command.text), inRead.Get(), outWrite.Get(), &security, job.Get());
     if (!process.Valid()) return nullptr;
 
     // The tool holds its own copies now; ours would only keep the pipe open.
@@ -147,3 +145,5 @@ class Win32Launcher : public TTranscoderLauncher {
 }  // namespace
 
 std::unique_ptr<TTranscoderLauncher> MakeNativeLauncher() { return std::make_unique<Win32Launcher>(); }
+
+}  // namespace transcoder

@@ -1,6 +1,6 @@
 # cmake -DIN=<file or empty> -DOUT=<cpp> -DNAME=<symbol> -P embed_file.cmake
-# Writes a file's bytes as a C++ array fwgtk::<NAME> with its size in
-# fwgtk::<NAME>Size (an empty array when there is no file).
+# Writes a file's bytes as a C++ array window::<NAME> with its size in
+# window::<NAME>Size (an empty array when there is no file).
 set(_bytes "")
 set(_size 0)
 if(IN AND EXISTS "${IN}")
@@ -10,6 +10,6 @@ if(IN AND EXISTS "${IN}")
   string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," _bytes "${_hex}")
   string(REGEX REPLACE "((0x..,){16})" "\\1\n" _bytes "${_bytes}")
 endif()
-file(WRITE "${OUT}.tmp" "// Generated from ${IN}: do not edit.\nnamespace fwgtk {\nextern const unsigned char ${NAME}[];\nextern const unsigned long ${NAME}Size;\nconst unsigned char ${NAME}[] = {\n${_bytes}0};\nconst unsigned long ${NAME}Size = ${_size};\n}  // namespace fwgtk\n")
+file(WRITE "${OUT}.tmp" "// Generated from ${IN}: do not edit.\nnamespace window {\nextern const unsigned char ${NAME}[];\nextern const unsigned long ${NAME}Size;\nconst unsigned char ${NAME}[] = {\n${_bytes}0};\nconst unsigned long ${NAME}Size = ${_size};\n}  // namespace window\n")
 file(COPY_FILE "${OUT}.tmp" "${OUT}" ONLY_IF_DIFFERENT)
 file(REMOVE "${OUT}.tmp")

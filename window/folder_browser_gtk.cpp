@@ -5,11 +5,11 @@
 
 #include "base/text.h"
 
-namespace fwgtk {
+namespace window {
 
 bool FolderBrowser::BrowseForFolder(const Text& title, Text& folder) {
-  const tkgtk::WindowOwner dialog(gtk_file_chooser_dialog_new(
-      Utf16ToUtf8(title).c_str(), tkgtk::DialogParent(app_), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Cancel",
+  const tk::gtk::WindowOwner dialog(gtk_file_chooser_dialog_new(
+      Utf16ToUtf8(title).c_str(), tk::gtk::DialogParent(app_), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Cancel",
       GTK_RESPONSE_CANCEL, "_Select", GTK_RESPONSE_ACCEPT, nullptr));
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog.Get());
   gtk_file_chooser_set_local_only(chooser, TRUE);
@@ -19,7 +19,7 @@ bool FolderBrowser::BrowseForFolder(const Text& title, Text& folder) {
   // the home folder instead.
   bool placed = false;
   if (!folder.empty()) {
-    const std::string path = tkgtk::ToFilename(folder);
+    const std::string path = tk::gtk::ToFilename(folder);
     placed =
         g_file_test(path.c_str(), G_FILE_TEST_IS_DIR) && gtk_file_chooser_set_current_folder(chooser, path.c_str());
   }
@@ -28,12 +28,12 @@ bool FolderBrowser::BrowseForFolder(const Text& title, Text& folder) {
   bool chosen = false;
   if (app_.RunModal(GTK_DIALOG(dialog.Get())) == GTK_RESPONSE_ACCEPT) {
     // Only a folder with a local path counts.
-    if (const tkgtk::GCharsOwner name{gtk_file_chooser_get_filename(chooser)}) {
-      folder = tkgtk::FromFilename(name.Get());
+    if (const tk::gtk::GCharsOwner name{gtk_file_chooser_get_filename(chooser)}) {
+      folder = tk::gtk::FromFilename(name.Get());
       chosen = true;
     }
   }
   return chosen;
 }
 
-}  // namespace fwgtk
+}  // namespace window

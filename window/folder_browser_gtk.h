@@ -4,7 +4,7 @@
 #include "toolkit/gtk/gtk_toolkit.h"
 #include "toolkit/toolkit.h"
 
-namespace fwgtk {
+namespace window {
 
 using tk::Text;
 
@@ -12,11 +12,11 @@ using tk::Text;
 // (or the home folder when none is given or it is gone).
 class FolderBrowser : public tk::TFolderBrowser {
  public:
-  explicit FolderBrowser(tkgtk::Application& app) : app_(app) {}
+  explicit FolderBrowser(tk::gtk::Application& app) : app_(app) {}
   bool BrowseForFolder(const Text& title, Text& folder) override;
 
  private:
-  tkgtk::Application& app_;
+  tk::gtk::Application& app_;
 };
 
-}  // namespace fwgtk
+}  // namespace window

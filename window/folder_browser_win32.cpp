@@ -4,6 +4,8 @@
 
 #include "toolkit/win32/toolkit_win32.h"
 
+namespace window {
+
 int CALLBACK BrowseCallback(HWND Wnd, UINT uMsg, LPARAM /*lParam*/, LPARAM lpData) {
   if (uMsg == BFFM_INITIALIZED) SendMessageW(Wnd, BFFM_SETSELECTIONW, TRUE, lpData);
   return 0;
@@ -13,7 +15,7 @@ bool BrowseForFolder(HWND Owner, const std::wstring& Title, std::wstring& Folder
   bool result = false;
   // My Computer as the root; without it the shell roots the tree at the
   // desktop.
-  tkw::ItemListOwner root;
+  tk::win32::ItemListOwner root;
   if (FAILED(SHGetSpecialFolderLocation(Owner, CSIDL_DRIVES, root.Put()))) root.Reset();
 
   // The preselection text stays unchanged and alive until the dialog closes.
@@ -28,7 +30,7 @@ bool BrowseForFolder(HWND Owner, const std::wstring& Title, std::wstring& Folder
   bi.lpfn = BrowseCallback;
   bi.lParam = reinterpret_cast<LPARAM>(selection.c_str());
 
-  if (const tkw::ItemListOwner chosen{SHBrowseForFolderW(&bi)}) {
+  if (const tk::win32::ItemListOwner chosen{SHBrowseForFolderW(&bi)}) {
     wchar_t path[MAX_PATH] = {};
     if (SHGetPathFromIDListW(chosen.Get(), path)) {
       Folder = path;
@@ -40,7 +42,9 @@ bool BrowseForFolder(HWND Owner, const std::wstring& Title, std::wstring& Folder
 
 bool Win32FolderBrowser::BrowseForFolder(const tk::Text& title, tk::Text& folder) {
   std::wstring path = ToWide(folder);
-  if (!::BrowseForFolder(Owner, ToWide(title), path)) return false;
+  if (!window::BrowseForFolder(Owner, ToWide(title), path)) return false;
   folder = FromWide(path);
   return true;
 }
+
+}  // namespace window

@@ -5,6 +5,8 @@
 
 #include "toolkit/win32/toolkit_win32.h"
 
+namespace window {
+
 // Shows the folder dialog with Title as its instruction and Folder
 // preselected. True only when the user confirmed an item with a file-system
 // path, which then replaces Folder; otherwise Folder is left as it was.
@@ -20,3 +22,5 @@ class Win32FolderBrowser : public tk::TFolderBrowser {
   HWND Owner = nullptr;
   bool BrowseForFolder(const tk::Text& title, tk::Text& folder) override;
 };
+
+}  // namespace window

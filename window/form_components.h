@@ -6,9 +6,11 @@
 #include "job/flickwright_form.h"
 #include "window/form_layout.h"
 
+namespace window {
+
 template <typename TImage, typename TLabel, typename TGroupBox, typename TEdit, typename TButton, typename TRadioGroup,
           typename TProgressBar, typename TTimer, typename TOpenDialog>
-struct TFormComponents {
+struct FormComponents {
   TImage LogoImage;
   TLabel WWWLabel;
   TGroupBox SourceGroupBox;
@@ -54,3 +56,5 @@ static_assert(layout::SameName(layout::NameOf(layout::Kind::Image, 0), "LogoImag
               layout::SameName(layout::NameOf(layout::Kind::Edit, 0), "SourceEdit") &&
               layout::SameName(layout::NameOf(layout::Kind::RadioGroup, 0), "FormatRadioGroup") &&
               layout::SameName(layout::NameOf(layout::Kind::ProgressBar, 0), "ProgressBar"));
+
+}  // namespace window

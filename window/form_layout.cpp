@@ -1,7 +1,7 @@
 // Scaling the layout's design values to the screen's resolution.
 #include "window/form_layout.h"
 
-namespace layout {
+namespace window::layout {
 
 int Scale(int value, int dpi) {
   const long long scaled = static_cast<long long>(value) * dpi;
@@ -9,4 +9,4 @@ int Scale(int value, int dpi) {
   return static_cast<int>(scaled >= 0 ? (scaled + half) / kDesignDpi : -((-scaled + half) / kDesignDpi));
 }
 
-}  // namespace layout
+}  // namespace window::layout

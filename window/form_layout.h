@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-namespace layout {
+namespace window::layout {
 
 inline constexpr int kDesignDpi = 96;
 inline constexpr int kClientWidth = 494;
@@ -106,4 +106,4 @@ inline constexpr char16_t kOpenDefaultExt[] = u"mov";
 // Scales a design value to the screen's dpi, rounding to nearest.
 int Scale(int value, int dpi);
 
-}  // namespace layout
+}  // namespace window::layout

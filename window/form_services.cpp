@@ -4,7 +4,11 @@
 #include "base/own_path.h"
 #include "build_settings.h"
 
+namespace window {
+
 TFormSettings NativeFormSettings(const PathRules& paths) {
   return TFormSettings{OwnExecutablePath(), build_settings::kWebUrl, paths, build_settings::kToolIdentity,
                        kInvariantFormat};
 }
+
+}  // namespace window

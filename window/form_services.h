@@ -6,9 +6,11 @@
 
 #include "job/flickwright_form.h"
 
-struct TNativeServices {
-  std::unique_ptr<tk::TFileSystem> Files = tk::MakeNativeFileSystem();
-  std::unique_ptr<TTranscoderLauncher> Launcher = MakeNativeLauncher();
+namespace window {
+
+struct NativeServices {
+  std::unique_ptr<transcoder::TFileSystem> Files = transcoder::MakeNativeFileSystem();
+  std::unique_ptr<transcoder::TTranscoderLauncher> Launcher = transcoder::MakeNativeLauncher();
 
   TFormServices With(tk::TApplication& application, tk::TFolderBrowser& folderBrowser, tk::TDesktop& desktop) {
     return TFormServices{application, *Files, folderBrowser, *Launcher, desktop};
@@ -18,3 +20,5 @@ struct TNativeServices {
 // The running program's path, the web address and the tool identity of the
 // build, the platform's folder rules and the invariant number format.
 TFormSettings NativeFormSettings(const PathRules& paths);
+
+}  // namespace window

@@ -17,8 +17,8 @@ namespace {
 // goes away as when it is destroyed, which ends a running transcoder. That
 // happens once the handler that may be running has returned, not inside it.
 gboolean OnStopSignal(gpointer data) {
-  auto* window = static_cast<std::unique_ptr<fwgtk::MainWindow>*>(data);
-  if (*window) (*window)->RequestEnd();
+  auto* held = static_cast<std::unique_ptr<window::MainWindow>*>(data);
+  if (*held) (*held)->RequestEnd();
   g_application_quit(g_application_get_default());
   return G_SOURCE_CONTINUE;
 }
@@ -27,13 +27,13 @@ gboolean OnStopSignal(gpointer data) {
 // file:// address), or nothing.
 std::string SourceArgument(int argc, char** argv) {
   if (argc < 2) return {};
-  const tkgtk::GObjectRef<GFile> file(g_file_new_for_commandline_arg(argv[1]));
-  const tkgtk::GCharsOwner path(g_file_get_path(file.Get()));
+  const tk::gtk::GObjectRef<GFile> file(g_file_new_for_commandline_arg(argv[1]));
+  const tk::gtk::GCharsOwner path(g_file_get_path(file.Get()));
   return path ? path.Get() : "";
 }
 
 struct Startup {
-  std::unique_ptr<fwgtk::MainWindow> window;
+  std::unique_ptr<window::MainWindow> window;
   std::string source;
 };
 
@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
   g_set_prgname("flickwright");
   g_set_application_name("Flickwright");
   // Several copies may run at once; each converts its own file.
-  const tkgtk::GObjectRef<GtkApplication> application(
+  const tk::gtk::GObjectRef<GtkApplication> application(
       gtk_application_new(build_settings::kApplicationId, G_APPLICATION_NON_UNIQUE));
   // Lets the session manager ask before the session ends ("query-end").
   g_object_set(application.Get(), "register-session", TRUE, nullptr);
@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
   g_signal_connect(application.Get(), "activate", G_CALLBACK(+[](GtkApplication* app, gpointer data) {
                      auto* s = static_cast<Startup*>(data);
                      if (s->window) return;
-                     s->window = std::make_unique<fwgtk::MainWindow>(app);
+                     s->window = std::make_unique<window::MainWindow>(app);
                      s->window->Create();
                      if (!s->source.empty()) s->window->OpenSourceFile(s->source.c_str());
                      s->window->Show();

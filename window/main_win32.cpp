@@ -15,7 +15,7 @@ namespace {
 // The full path of the first argument, or nothing.
 std::wstring SourceArgument() {
   int count = 0;
-  const fw::LocalOwner<LPWSTR*> args(CommandLineToArgvW(GetCommandLineW(), &count));
+  const LocalOwner<LPWSTR*> args(CommandLineToArgvW(GetCommandLineW(), &count));
   if (!args || count < 2 || args.Get()[1][0] == L'\0') return {};
   const wchar_t* argument = args.Get()[1];
   const DWORD size = GetFullPathNameW(argument, 0, nullptr, nullptr);
@@ -35,14 +35,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*commandLi
   INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
   InitCommonControlsEx(&icc);
 
-  tkw::Application app(ToWide(layout::kApplicationTitle));
+  tk::win32::Application app(ToWide(window::layout::kApplicationTitle));
   int exitCode = 1;
   {
-    MainWindow window(app);
-    if (window.Create(instance)) {
+    window::MainWindow mainWindow(app);
+    if (mainWindow.Create(instance)) {
       const std::wstring source = SourceArgument();
-      if (!source.empty()) window.OpenSourceFile(source);
-      window.Show(showCommand);
+      if (!source.empty()) mainWindow.OpenSourceFile(source);
+      mainWindow.Show(showCommand);
       exitCode = app.Run();
     }
   }

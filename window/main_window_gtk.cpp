@@ -9,7 +9,7 @@
 #include "build_settings.h"
 #include "window/form_layout.h"
 
-namespace fwgtk {
+namespace window {
 
 // The artwork, compiled in by the build (empty when there is none).
 extern const unsigned char kLogoPng[];
@@ -61,8 +61,8 @@ int MainWindow::Px(int designValue) const { return layout::Scale(designValue, dp
 void MainWindow::Create() {
   app_.SetMainWindow(GTK_WINDOW(window_));
   BuildControls();
-  desktop_ = std::make_unique<tkgtk::Desktop>(GTK_WINDOW(window_), G_APPLICATION(application_),
-                                              std::string(build_settings::kApplicationId) + ".desktop");
+  desktop_ = std::make_unique<tk::gtk::Desktop>(GTK_WINDOW(window_), application_,
+                                                std::string(build_settings::kApplicationId) + ".desktop");
   form_ = std::make_unique<TFlickwrightForm>(Controls(form_control_), services_.With(app_, folder_browser_, *desktop_),
                                              NativeFormSettings(kPosixPaths));
   Attach();
@@ -75,14 +75,14 @@ void MainWindow::BuildControls() {
   const double resolution = gdk_screen_get_resolution(screen);
   dpi_ = resolution > 0 ? static_cast<int>(resolution + 0.5) : layout::kDesignDpi;
 
-  const tkgtk::GObjectRef<GtkCssProvider> provider(gtk_css_provider_new());
+  const tk::gtk::GObjectRef<GtkCssProvider> provider(gtk_css_provider_new());
   gtk_css_provider_load_from_data(provider.Get(), kStyle, -1, nullptr);
   gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER(provider.Get()),
                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 
   GtkWindow* window = GTK_WINDOW(window_);
   // No icon of the window's own: it shows the program's icon.
-  if (const auto icon = tkgtk::LoadPicture("ico", kIconIco, kIconIcoSize)) gtk_window_set_default_icon(icon.Get());
+  if (const auto icon = tk::gtk::LoadPicture("ico", kIconIco, kIconIcoSize)) gtk_window_set_default_icon(icon.Get());
   gtk_widget_set_name(window_, "flickwright-main");
   gtk_window_set_title(window, Utf16ToUtf8(layout::kCaption).c_str());
   // A fixed frame: the user cannot resize the window, and window managers
@@ -169,7 +169,7 @@ void MainWindow::BuildControls() {
     tabStops(layout::ParentFor(c), [&](size_t j) { order.push_back(widgets[j]); });
   });
   {
-    tkgtk::GListOwner chain;
+    tk::gtk::GListOwner chain;
     for (GtkWidget* w : order) chain.Reset(g_list_append(chain.Release(), w));
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     gtk_container_set_focus_chain(GTK_CONTAINER(client_), chain.Get());
@@ -191,7 +191,6 @@ void MainWindow::Attach() {
   CloseButton.OnClick = [this] { Handle([this] { form_->CloseButtonClick(); }); };
   WWWLabel.OnClick = [this] { Handle([this] { form_->WWWLabelClick(); }); };
   Timer.OnTimer = [this] { Handle([this] { form_->TimerTimer(); }); };
-  CloseButton.OnEnabledChanged = [this](bool enabled) { OnBusyChanged(enabled); };
   app_.OnCursorChanged = [this](tk::TCursor cursor) { WWWLabel.ShowCursor(cursor); };
   // The theme can change while the program runs (a desktop switching to its
   // dark style): the logo follows.
@@ -225,12 +224,6 @@ void MainWindow::Attach() {
                      g_application_quit(G_APPLICATION(w->application_));
                    }),
                    this);
-  // The session is about to end: a running job holds it off.
-  g_signal_connect(application_, "query-end", G_CALLBACK(+[](GtkApplication*, gpointer self) {
-                     auto* w = static_cast<MainWindow*>(self);
-                     w->OnBusyChanged(w->CloseButton.Enabled());
-                   }),
-                   this);
 }
 
 void MainWindow::Show() {
@@ -239,7 +232,7 @@ void MainWindow::Show() {
 }
 
 void MainWindow::OpenSourceFile(const char* path) {
-  const Text fileName = tkgtk::FromFilename(path);
+  const Text fileName = tk::gtk::FromFilename(path);
   Handle([this, &fileName] { form_->OpenSourceFile(fileName); });
 }
 
@@ -248,16 +241,16 @@ void MainWindow::OnDrop(GtkSelectionData* data) {
   // waiting on its folder browser and would take the new source afterwards.
   // The form itself turns the drop away while a job runs.
   if (app_.InModalDialog()) return;
-  const tkgtk::GStrvOwner uris(gtk_selection_data_get_uris(data));
+  const tk::gtk::GStrvOwner uris(gtk_selection_data_get_uris(data));
   // Of several files the first is taken; an address that is no local file
   // is no source.
   if (!uris || !uris.Get()[0]) return;
-  if (const tkgtk::GCharsOwner path{g_filename_from_uri(uris.Get()[0], nullptr, nullptr)}) OpenSourceFile(path.Get());
+  if (const tk::gtk::GCharsOwner path{g_filename_from_uri(uris.Get()[0], nullptr, nullptr)}) OpenSourceFile(path.Get());
 }
 
 void MainWindow::Handle(const std::function<void()>& handler) {
   if (ending_ || destroyed_ || !form_) return;
-  tkgtk::Dispatch(app_, handler);
+  tk::RunHandler(app_, handler);
 }
 
 void MainWindow::OnDeleteEvent() {
@@ -267,17 +260,6 @@ void MainWindow::OnDeleteEvent() {
   if (!canClose) return;  // refused, silently; the job goes on
   gtk_widget_hide(window_);
   g_application_quit(G_APPLICATION(application_));
-}
-
-void MainWindow::OnBusyChanged(bool closeEnabled) {
-  // While the window refuses to close, it also asks the session not to end.
-  if (!closeEnabled && inhibit_cookie_ == 0) {
-    inhibit_cookie_ = gtk_application_inhibit(application_, GTK_WINDOW(window_), GTK_APPLICATION_INHIBIT_LOGOUT,
-                                              "A conversion is running");
-  } else if (closeEnabled && inhibit_cookie_ != 0) {
-    gtk_application_uninhibit(application_, inhibit_cookie_);
-    inhibit_cookie_ = 0;
-  }
 }
 
 void MainWindow::PickLogo() {
@@ -311,12 +293,10 @@ void MainWindow::Destroy() {
   if (destroyed_) return;
   app_.EndModalDialogs();
   Timer.SetEnabled(false);
-  if (form_) tkgtk::Dispatch(app_, [this] { form_->FormDestroy(); });
+  if (form_) tk::RunHandler(app_, [this] { form_->FormDestroy(); });
   destroyed_ = true;
-  if (inhibit_cookie_ != 0) {
-    gtk_application_uninhibit(application_, inhibit_cookie_);
-    inhibit_cookie_ = 0;
-  }
+  // The job, if one ran, has been ended: the desktop hears it is over.
+  if (desktop_) desktop_->BusyChanged(false);
 }
 
-}  // namespace fwgtk
+}  // namespace window

@@ -15,10 +15,10 @@
 #include "window/form_components.h"
 #include "window/form_services.h"
 
-namespace fwgtk {
+namespace window {
 
-using GtkComponents = TFormComponents<tkgtk::Image, tkgtk::Label, tkgtk::GroupBox, tkgtk::Edit, tkgtk::Button,
-                                      tkgtk::RadioGroup, tkgtk::ProgressBar, tkgtk::Timer, tkgtk::OpenDialog>;
+using GtkComponents = FormComponents<tk::gtk::Image, tk::gtk::Label, tk::gtk::GroupBox, tk::gtk::Edit, tk::gtk::Button,
+                                     tk::gtk::RadioGroup, tk::gtk::ProgressBar, tk::gtk::Timer, tk::gtk::OpenDialog>;
 
 class MainWindow : public GtkComponents {
  public:
@@ -51,27 +51,25 @@ class MainWindow : public GtkComponents {
   void Handle(const std::function<void()>& handler);
   void OnDrop(GtkSelectionData* data);
   void OnDeleteEvent();
-  void OnBusyChanged(bool closeEnabled);
   void PickLogo();
   int Px(int designValue) const;
 
   GtkApplication* application_;
-  tkgtk::Application app_;
+  tk::gtk::Application app_;
   GtkWidget* window_;
   GtkWidget* client_;
   int dpi_ = layout::kDesignDpi;
 
-  tkgtk::Form form_control_;
+  tk::gtk::Form form_control_;
   FolderBrowser folder_browser_;
-  TNativeServices services_;
+  NativeServices services_;
   // Goes before the window: it holds the window's signal and the lock.
-  std::unique_ptr<tkgtk::Desktop> desktop_;
+  std::unique_ptr<tk::gtk::Desktop> desktop_;
   std::unique_ptr<TFlickwrightForm> form_;
 
-  guint inhibit_cookie_ = 0;
   int logo_on_dark_ = -1;  // which logo shows: -1 none yet, 0 the dark wordmark, 1 the light one
   bool ending_ = false;
   bool destroyed_ = false;
 };
 
-}  // namespace fwgtk
+}  // namespace window

@@ -8,6 +8,8 @@
 
 #include "build_settings.h"
 
+namespace window {
+
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"TFlickwrightForm";
@@ -46,11 +48,7 @@ std::wstring FirstDroppedFile(HDROP drop) {
 
 }  // namespace
 
-MainWindow::MainWindow(tkw::Application& app) : app_(app) {
-  for (tkw::Button* b : {&OpenButton, &ConvertButton, &CloseButton}) b->app = &app;
-  WWWLabel.app = &app;
-  Timer.app = &app;
-}
+MainWindow::MainWindow(tk::win32::Application& app) : app_(app) {}
 
 MainWindow::~MainWindow() {
   Detach();
@@ -72,7 +70,7 @@ bool MainWindow::Create(HINSTANCE instance) {
   wc.lpszClassName = kWindowClass;
   if (!RegisterClassExW(&wc)) return false;
 
-  dpi_ = GetDeviceCaps(tkw::GetWindowDc(nullptr).Get().object, LOGPIXELSY);
+  dpi_ = GetDeviceCaps(tk::win32::GetWindowDc(nullptr).Get().object, LOGPIXELSY);
   if (dpi_ <= 0) dpi_ = layout::kDesignDpi;
 
   // The designed client size, scaled; the frame is added around it.
@@ -87,17 +85,17 @@ bool MainWindow::Create(HINSTANCE instance) {
   DragAcceptFiles(hwnd_, TRUE);
 
   folder_browser_.Owner = hwnd_;
-  desktop_ = std::make_unique<tkw::Desktop>(hwnd_);
+  desktop_ = std::make_unique<tk::win32::Desktop>(hwnd_);
   form_ = std::make_unique<TFlickwrightForm>(Controls(*this), services_.With(app_, folder_browser_, *desktop_),
                                              NativeFormSettings(kWindowsPaths));
   Attach();
   // Every component exists and carries its settings: the form's OnCreate.
-  app_.Dispatch([this] { form_->FormCreate(); });
+  tk::RunHandler(app_, [this] { form_->FormCreate(); });
   return true;
 }
 
-tkw::Bounds MainWindow::Scaled(const layout::ControlLayout& c) const {
-  return tkw::Bounds{Scale(c.left), Scale(c.top), Scale(c.width), Scale(c.height)};
+tk::win32::Bounds MainWindow::Scaled(const layout::ControlLayout& c) const {
+  return tk::win32::Bounds{Scale(c.left), Scale(c.top), Scale(c.width), Scale(c.height)};
 }
 
 HWND MainWindow::ParentWindow(layout::Parent parent) const {
@@ -115,9 +113,9 @@ void MainWindow::BuildControls(HINSTANCE instance) {
   const std::wstring fontName = Wide(layout::kFontName);
   const int fontHeight = Scale(layout::kFontHeight);
   auto makeFont = [&](bool underline) {
-    return tkw::FontOwner(CreateFontW(fontHeight, 0, 0, 0, FW_NORMAL, FALSE, underline ? TRUE : FALSE, FALSE,
-                                      DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                      DEFAULT_PITCH | FF_DONTCARE, fontName.c_str()));
+    return tk::win32::FontOwner(CreateFontW(fontHeight, 0, 0, 0, FW_NORMAL, FALSE, underline ? TRUE : FALSE, FALSE,
+                                            DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                            DEFAULT_PITCH | FF_DONTCARE, fontName.c_str()));
   };
   font_ = makeFont(false);
   label_font_ = makeFont(layout::kWebLabelUnderline);
@@ -127,9 +125,9 @@ void MainWindow::BuildControls(HINSTANCE instance) {
   int id = kFirstControlId;
   for (const layout::ControlLayout& c : layout::kControls) {
     const HWND parent = ParentWindow(c.parent);
-    const tkw::Bounds b = Scaled(c);
+    const tk::win32::Bounds b = Scaled(c);
     const bool tabStop = c.tabOrder >= 0;
-    tkw::Control* created = nullptr;
+    tk::win32::Control* created = nullptr;
     switch (c.kind) {
       case layout::Kind::Image:
         // Shown at the picture's own size (the control sizes itself to it).
@@ -172,8 +170,9 @@ void MainWindow::BuildControls(HINSTANCE instance) {
       RECT wr;
       GetWindowRect(created->Handle(), &wr);
       const bool isGroup = c.kind == layout::Kind::GroupBox || c.kind == layout::Kind::RadioGroup;
-      placed_.push_back(Placed{created->Handle(), tkw::Bounds{b.left, b.top, wr.right - wr.left, wr.bottom - wr.top},
-                               c.anchors, c.parent, isGroup});
+      placed_.push_back(Placed{created->Handle(),
+                               tk::win32::Bounds{b.left, b.top, wr.right - wr.left, wr.bottom - wr.top}, c.anchors,
+                               c.parent, isGroup});
     }
     ++id;
   }
@@ -220,7 +219,7 @@ void MainWindow::ApplyAnchors() {
   auto place = [&](const Placed& p, bool groups) {
     if (p.isGroup != groups) return;
     const Delta d = deltas[static_cast<int>(p.parent)];
-    tkw::Bounds b = p.bounds;
+    tk::win32::Bounds b = p.bounds;
     Follow(b.left, b.width, d.w, p.anchors & layout::akLeft, p.anchors & layout::akRight);
     Follow(b.top, b.height, d.h, p.anchors & layout::akTop, p.anchors & layout::akBottom);
     MoveWindow(p.hwnd, b.left, b.top, b.width, b.height, TRUE);
@@ -237,11 +236,11 @@ void MainWindow::ApplyAnchors() {
 
 void MainWindow::Attach() {
   TFlickwrightForm& form = *form_;
-  OpenButton.OnClick = [&form] { form.OpenButtonClick(); };
-  ConvertButton.OnClick = [&form] { form.ConvertButtonClick(); };
-  CloseButton.OnClick = [&form] { form.CloseButtonClick(); };
-  WWWLabel.OnClick = [&form] { form.WWWLabelClick(); };
-  Timer.OnTimer = [&form] { form.TimerTimer(); };
+  OpenButton.OnClick = [this, &form] { tk::RunHandler(app_, [&form] { form.OpenButtonClick(); }); };
+  ConvertButton.OnClick = [this, &form] { tk::RunHandler(app_, [&form] { form.ConvertButtonClick(); }); };
+  CloseButton.OnClick = [this, &form] { tk::RunHandler(app_, [&form] { form.CloseButtonClick(); }); };
+  WWWLabel.OnClick = [this, &form] { tk::RunHandler(app_, [&form] { form.WWWLabelClick(); }); };
+  Timer.OnTimer = [this, &form] { tk::RunHandler(app_, [&form] { form.TimerTimer(); }); };
 }
 
 void MainWindow::Detach() {
@@ -260,7 +259,7 @@ void MainWindow::FocusFirstControl() {
 }
 
 void MainWindow::OpenSourceFile(const std::wstring& path) {
-  if (form_) app_.Dispatch([this, &path] { form_->OpenSourceFile(FromWide(path)); });
+  if (form_) tk::RunHandler(app_, [this, &path] { form_->OpenSourceFile(FromWide(path)); });
 }
 
 void MainWindow::Close() {
@@ -270,7 +269,7 @@ void MainWindow::Close() {
 
 bool MainWindow::QueryClose() {
   bool canClose = true;
-  if (form_ && !app_.Dispatch([this, &canClose] { form_->FormCloseQuery(canClose); })) canClose = false;
+  if (form_ && !tk::RunHandler(app_, [this, &canClose] { form_->FormCloseQuery(canClose); })) canClose = false;
   return canClose;
 }
 
@@ -290,14 +289,14 @@ LRESULT CALLBACK MainWindow::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
 LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   const HWND hwnd = hwnd_;
   // A registered message, not a constant: it cannot be a case of the switch.
-  if (msg == tkw::Desktop::TaskbarButtonCreatedMessage()) {
+  if (msg == tk::win32::Desktop::TaskbarButtonCreatedMessage()) {
     if (desktop_) desktop_->TaskbarButtonCreated();
     return 0;
   }
   switch (msg) {
     case WM_COMMAND: {
       if (lParam) {
-        if (tkw::Control* c = tkw::Control::FromHandle(reinterpret_cast<HWND>(lParam))) {
+        if (tk::win32::Control* c = tk::win32::Control::FromHandle(reinterpret_cast<HWND>(lParam))) {
           c->Command(HIWORD(wParam), reinterpret_cast<HWND>(lParam));
         }
         return 0;
@@ -326,7 +325,7 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
-      if (tkw::Control* c = tkw::Control::FromHandle(reinterpret_cast<HWND>(lParam))) {
+      if (tk::win32::Control* c = tk::win32::Control::FromHandle(reinterpret_cast<HWND>(lParam))) {
         if (HBRUSH brush = c->CtlColor(reinterpret_cast<HDC>(wParam))) return reinterpret_cast<LRESULT>(brush);
       }
       break;
@@ -334,7 +333,7 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       // The application-wide cursor wins over every control's own.
       if (app_.ApplyScreenCursor()) return TRUE;
       if (LOWORD(lParam) == HTCLIENT) {
-        if (tkw::Control* c = tkw::Control::FromHandle(reinterpret_cast<HWND>(wParam))) {
+        if (tk::win32::Control* c = tk::win32::Control::FromHandle(reinterpret_cast<HWND>(wParam))) {
           if (HCURSOR cursor = c->Cursor()) {
             SetCursor(cursor);
             return TRUE;
@@ -348,7 +347,7 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_DROPFILES: {
       std::wstring path;
       {
-        const tkw::DropOwner drop(reinterpret_cast<HDROP>(wParam));
+        const tk::win32::DropOwner drop(reinterpret_cast<HDROP>(wParam));
         path = FirstDroppedFile(drop.Get());
       }
       // Not while a dialog of the program has the window disabled: the
@@ -356,7 +355,7 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       // the new source afterwards. The form itself turns the drop away while
       // a job runs.
       if (form_ && !path.empty() && IsWindowEnabled(hwnd_)) {
-        app_.Dispatch([this, &path] { form_->OpenSourceFile(FromWide(path)); });
+        tk::RunHandler(app_, [this, &path] { form_->OpenSourceFile(FromWide(path)); });
       }
       return 0;
     }
@@ -388,7 +387,7 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       Timer.SetEnabled(false);
       if (form_ && !destroyed_) {
         destroyed_ = true;
-        app_.Dispatch([this] { form_->FormDestroy(); });
+        tk::RunHandler(app_, [this] { form_->FormDestroy(); });
       }
       PostQuitMessage(0);
       return 0;
@@ -401,3 +400,5 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   }
   return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
+
+}  // namespace window

@@ -16,12 +16,15 @@
 #include "window/form_layout.h"
 #include "window/form_services.h"
 
-using Win32Components = TFormComponents<tkw::Image, tkw::Label, tkw::GroupBox, tkw::Edit, tkw::Button, tkw::RadioGroup,
-                                        tkw::ProgressBar, tkw::Timer, tkw::OpenDialog>;
+namespace window {
+
+using Win32Components =
+    FormComponents<tk::win32::Image, tk::win32::Label, tk::win32::GroupBox, tk::win32::Edit, tk::win32::Button,
+                   tk::win32::RadioGroup, tk::win32::ProgressBar, tk::win32::Timer, tk::win32::OpenDialog>;
 
 class MainWindow : public tk::TForm, public Win32Components {
  public:
-  explicit MainWindow(tkw::Application& app);
+  explicit MainWindow(tk::win32::Application& app);
   ~MainWindow() override;
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
@@ -41,7 +44,7 @@ class MainWindow : public tk::TForm, public Win32Components {
  private:
   struct Placed {
     HWND hwnd;
-    tkw::Bounds bounds;  // scaled design bounds
+    tk::win32::Bounds bounds;  // scaled design bounds
     uint8_t anchors;
     layout::Parent parent;
     bool isGroup;
@@ -54,24 +57,26 @@ class MainWindow : public tk::TForm, public Win32Components {
   void Detach();
   HWND ParentWindow(layout::Parent parent) const;
   int Scale(int value) const { return layout::Scale(value, dpi_); }
-  tkw::Bounds Scaled(const layout::ControlLayout& c) const;
+  tk::win32::Bounds Scaled(const layout::ControlLayout& c) const;
   bool QueryClose();
   void ApplyAnchors();
   void ArrangeTabOrder();
   void FocusFirstControl();
 
-  tkw::Application& app_;
+  tk::win32::Application& app_;
   HWND hwnd_ = nullptr;
   HWND focus_ = nullptr;  // focused control while the window is inactive
   int dpi_ = layout::kDesignDpi;
-  tkw::IconOwner small_icon_;
-  tkw::FontOwner font_;
-  tkw::FontOwner label_font_;
+  tk::win32::IconOwner small_icon_;
+  tk::win32::FontOwner font_;
+  tk::win32::FontOwner label_font_;
   bool destroyed_ = false;
   std::vector<Placed> placed_;
 
   Win32FolderBrowser folder_browser_;
-  TNativeServices services_;
-  std::unique_ptr<tkw::Desktop> desktop_;  // outlives the form, which tells it
+  NativeServices services_;
+  std::unique_ptr<tk::win32::Desktop> desktop_;  // outlives the form, which tells it
   std::unique_ptr<TFlickwrightForm> form_;
 };
+
+}  // namespace window

@@ -53,7 +53,7 @@ Timing TimeRun(const std::vector<std::string>& argv) {
   return {s, r.cpuSeconds};
 }
 
-std::vector<std::string> Utf8Args(const TCommandLine& command) {
+std::vector<std::string> Utf8Args(const transcoder::TCommandLine& command) {
   std::vector<std::string> argv;
   for (const std::u16string& a : command.args) argv.push_back(Utf16ToUtf8(a));
   return argv;
@@ -62,25 +62,25 @@ std::vector<std::string> Utf8Args(const TCommandLine& command) {
 // The whole job as the program runs it, ticking every 100 ms like its timer.
 double TimeJob(const fs::path& appDir, const fs::path& outDir, const fs::path& source, int index) {
   headless::Window w;
-  std::unique_ptr<tk::TFileSystem> files = tk::MakeNativeFileSystem();
-  std::unique_ptr<TTranscoderLauncher> launcher = MakeNativeLauncher();
+  std::unique_ptr<transcoder::TFileSystem> files = transcoder::MakeNativeFileSystem();
+  std::unique_ptr<transcoder::TTranscoderLauncher> launcher = transcoder::MakeNativeLauncher();
   TFlickwrightForm form(w.Controls(), TFormServices{w.Application, *files, w.FolderBrowser, *launcher},
                         TFormSettings{(appDir / "flickwright").u16string(), u"https://x.example/", kPosixPaths,
                                       build_settings::kToolIdentity, kInvariantFormat});
-  headless::Dispatch(w.Application, [&] { form.FormCreate(); });
+  tk::RunHandler(w.Application, [&] { form.FormCreate(); });
   w.SourceEdit.text = source.u16string();
   w.FormatRadioGroup.index = index;
   w.FolderBrowser.answers.push_back(outDir.u16string());
   const auto start = Clock::now();
-  headless::Dispatch(w.Application, [&] { form.ConvertButtonClick(); });
+  tk::RunHandler(w.Application, [&] { form.ConvertButtonClick(); });
   auto next = Clock::now();
   while (w.Timer.enabled) {
     next += std::chrono::milliseconds(100);
     std::this_thread::sleep_until(next);
-    headless::Dispatch(w.Application, [&] { form.TimerTimer(); });
+    tk::RunHandler(w.Application, [&] { form.TimerTimer(); });
   }
   const double s = Seconds(Clock::now() - start);
-  headless::Dispatch(w.Application, [&] { form.FormDestroy(); });
+  tk::RunHandler(w.Application, [&] { form.FormDestroy(); });
   if (w.Application.messages.size() != 1 || w.Application.messages[0].caption != u"INFORMATION") {
     std::fprintf(stderr, "job for format %d did not succeed\n", index);
     std::exit(1);
@@ -179,7 +179,7 @@ int main(int argc, char** argv) {
   const char* names[] = {"MPEG4", "DivX", "DVD (NTSC)", "DVD (PAL)", "VCD (NTSC)", "VCD (PAL)", "Xvid", "Song PSP"};
   for (int index : formats) {
     const fs::path out = dir / ("bench" + Utf16ToUtf8(OutputSuffix(index)));
-    const TCommandLine command =
+    const transcoder::TCommandLine command =
         BuildCommandLine(front16, clip.u16string(), out.u16string(), jpConvert, index, bitrate);
     std::vector<std::string> viaFront = Utf8Args(command);
     // The same FFmpeg command the front runs, started directly.

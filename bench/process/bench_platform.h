@@ -11,7 +11,7 @@ namespace bench {
 double CpuSeconds();
 // Runs a command with standard output and error on the null device and waits
 // for its end; false when it did not start.
-bool RunToNullDevice(const TCommandLine& command);
+bool RunToNullDevice(const transcoder::TCommandLine& command);
 // The platform's folder rules.
 PathRules NativePaths();
 

@@ -20,7 +20,7 @@ double CpuSeconds() {
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-bool RunToNullDevice(const TCommandLine& command) {
+bool RunToNullDevice(const transcoder::TCommandLine& command) {
   std::vector<std::string> args;
   for (const auto& a : command.args) args.push_back(Utf16ToUtf8(a));
   std::vector<char*> argv;

@@ -19,11 +19,11 @@ double CpuSeconds() {
   return seconds(kernel) + seconds(user);
 }
 
-bool RunToNullDevice(const TCommandLine& command) {
+bool RunToNullDevice(const transcoder::TCommandLine& command) {
   SECURITY_ATTRIBUTES security{sizeof security, nullptr, TRUE};
-  const fw::UniqueHandle null(
+  const UniqueHandle null(
       ::CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &security, OPEN_EXISTING, 0, nullptr));
-  const fw::UniqueHandle process = fw::StartHidden(ToWide(command.text), null.Get(), null.Get());
+  const UniqueHandle process = transcoder::StartHidden(ToWide(command.text), null.Get(), null.Get());
   if (!process.Valid()) return false;
   ::WaitForSingleObject(process.Get(), INFINITE);
   return true;

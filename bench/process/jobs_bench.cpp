@@ -46,12 +46,12 @@ int main(int argc, char** argv) {
   WriteFile(root / "clip.mov", std::string(1000, 'm'));
 
   headless::Window w;
-  auto files = tk::MakeNativeFileSystem();
-  auto launcher = MakeNativeLauncher();
+  auto files = transcoder::MakeNativeFileSystem();
+  auto launcher = transcoder::MakeNativeLauncher();
   TFlickwrightForm form(w.Controls(), TFormServices{w.Application, *files, w.FolderBrowser, *launcher},
                         TFormSettings{(root / "app" / "Flickwright.exe").u16string(), u"", bench::NativePaths(),
                                       build_settings::kToolIdentity, kInvariantFormat});
-  headless::Dispatch(w.Application, [&] { form.FormCreate(); });
+  tk::RunHandler(w.Application, [&] { form.FormCreate(); });
 
   std::printf("%d jobs in a row through one window (ticks every 10 ms)\n\n", jobs);
   const auto start = Clock::now();
@@ -64,10 +64,10 @@ int main(int argc, char** argv) {
     w.SourceEdit.text = (root / "clip.mov").u16string();
     w.FormatRadioGroup.index = n % 8;
     w.FolderBrowser.answers.push_back((root / "out").u16string());
-    headless::Dispatch(w.Application, [&] { form.ConvertButtonClick(); });
+    tk::RunHandler(w.Application, [&] { form.ConvertButtonClick(); });
     while (w.Timer.enabled) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      headless::Dispatch(w.Application, [&] { form.TimerTimer(); });
+      tk::RunHandler(w.Application, [&] { form.TimerTimer(); });
     }
     if (w.Application.messages.empty() || w.Application.messages.back().caption != u"INFORMATION") ++failures;
     // What the headless window records of each job is the bench's, not the
@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
     }
     if (n == 1 || n == warmUp || n % 50 == 0 || n == jobs) Report(n, elapsed());
   }
-  headless::Dispatch(w.Application, [&] { form.FormDestroy(); });
+  tk::RunHandler(w.Application, [&] { form.FormDestroy(); });
 
   if (jobs > warmUp) {
     const double perJob = static_cast<double>(usage::MemoryInUse().resident - residentAfterWarmUp) / (jobs - warmUp);

@@ -59,8 +59,8 @@ class Bench {
   JobFigures RunJob() {
     for (const auto& entry : fs::directory_iterator(OutputDir())) fs::remove(entry.path());
     headless::Window w;
-    auto files = tk::MakeNativeFileSystem();
-    auto launcher = MakeNativeLauncher();
+    auto files = transcoder::MakeNativeFileSystem();
+    auto launcher = transcoder::MakeNativeLauncher();
     TFlickwrightForm form(w.Controls(), TFormServices{w.Application, *files, w.FolderBrowser, *launcher},
                           TFormSettings{(root_ / "app" / "Flickwright.exe").u16string(), u"", bench::NativePaths(),
                                         build_settings::kToolIdentity, kInvariantFormat});
@@ -71,12 +71,12 @@ class Bench {
     JobFigures figures;
     const auto start = Clock::now();
     const double cpuStart = bench::CpuSeconds();
-    headless::Dispatch(w.Application, [&] { form.ConvertButtonClick(); });
+    tk::RunHandler(w.Application, [&] { form.ConvertButtonClick(); });
     auto next = start;
     while (w.Timer.enabled) {
       next += std::chrono::milliseconds(100);
       std::this_thread::sleep_until(next);
-      headless::Dispatch(w.Application, [&] { form.TimerTimer(); });
+      tk::RunHandler(w.Application, [&] { form.TimerTimer(); });
       ++figures.ticks;
     }
     figures.cpuSeconds = bench::CpuSeconds() - cpuStart;
@@ -91,7 +91,7 @@ class Bench {
     for (const auto& entry : fs::directory_iterator(OutputDir())) fs::remove(entry.path());
     const std::u16string out = (OutputDir() / "clip.mp4").u16string();
     const auto start = Clock::now();
-    for (int phase : {jpProbe, jpConvert})
+    for (TJobPhase phase : {jpProbe, jpConvert})
       bench::RunToNullDevice(BuildCommandLine(Tool().u16string(), Source().u16string(), out, phase, 0, u"1500"));
     return std::chrono::duration<double>(Clock::now() - start).count();
   }

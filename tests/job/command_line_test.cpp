@@ -10,7 +10,7 @@ const Text kOutput = u"D:\\Out\\clip.mp4";
 
 TEST(CommandLine, ProbeLineIsToolAndSourceOnly) {
   for (int format : {-1, 0, 5, 8}) {
-    const TCommandLine c = BuildCommandLine(kTool, kSource, kOutput, jpProbe, format, u"1500");
+    const transcoder::TCommandLine c = BuildCommandLine(kTool, kSource, kOutput, jpProbe, format, u"1500");
     EXPECT_EQ(c.text, u"\"C:\\App\\Flickwright.dll\" -i \"D:\\My Clips\\clip.mov\"");
     EXPECT_EQ(c.args, (std::vector<Text>{kTool, u"-i", kSource}));
   }
@@ -29,7 +29,7 @@ TEST(CommandLine, ConversionLinesByteForByte) {
   };
   for (int format = 0; format < 8; ++format) {
     SCOPED_TRACE(format);
-    const TCommandLine c = BuildCommandLine(kTool, kSource, kOutput, jpConvert, format, u"");
+    const transcoder::TCommandLine c = BuildCommandLine(kTool, kSource, kOutput, jpConvert, format, u"");
     EXPECT_EQ(c.text, u"\"C:\\App\\Flickwright.dll\" -i \"D:\\My Clips\\clip.mov\"" + Text(expected[format]) +
                           u"\"D:\\Out\\clip.mp4\"");
     EXPECT_EQ(c.text.back(), u'"');
@@ -38,17 +38,36 @@ TEST(CommandLine, ConversionLinesByteForByte) {
 
 TEST(CommandLine, ArgumentVectorKeepsEveryFileNameWhole) {
   const Text odd = u"/tmp/it's \"odd\" $(x) & ;.mov";
-  const TCommandLine c = BuildCommandLine(u"/opt/fw/Flickwright.dll", odd, u"/out/a b.psp.mp4", jpConvert, 7, u"3204");
-  EXPECT_EQ(c.args, (std::vector<Text>{u"/opt/fw/Flickwright.dll", u"-i", odd, u"-y", u"-f", u"psp", u"-vcodec",
-                                       u"mpeg4", u"-b", u"801k", u"-acodec", u"libfaac", u"-ar", u"44100", u"-ab",
-                                       u"56k", u"-ac", u"2", u"-s", u"480x272", u"/out/a b.psp.mp4"}));
-  const TCommandLine dvd = BuildCommandLine(kTool, kSource, kOutput, jpConvert, 2, u"");
+  const transcoder::TCommandLine c =
+      BuildCommandLine(u"/opt/fw/Flickwright.dll", odd, u"/out/a b.psp.mp4", jpConvert, 7, u"3204");
+  EXPECT_EQ(c.args, (std::vector<Text>{u"/opt/fw/Flickwright.dll",
+                                       u"-i",
+                                       odd,
+                                       u"-y",
+                                       u"-f",
+                                       u"psp",
+                                       u"-vcodec",
+                                       u"mpeg4",
+                                       u"-b",
+                                       u"801k",
+                                       u"-acodec",
+                                       u"libfaac",
+                                       u"-ar",
+                                       u"44100",
+                                       u"-ab",
+                                       u"56k",
+                                       u"-ac",
+                                       u"2",
+                                       u"-s",
+                                       u"480x272",
+                                       u"/out/a b.psp.mp4"}));
+  const transcoder::TCommandLine dvd = BuildCommandLine(kTool, kSource, kOutput, jpConvert, 2, u"");
   EXPECT_EQ(dvd.args, (std::vector<Text>{kTool, u"-i", kSource, u"-y", u"-target", u"ntsc-dvd", kOutput}));
 }
 
 TEST(CommandLine, NoLineForOtherPhasesOrFormats) {
   EXPECT_TRUE(BuildCommandLine(kTool, kSource, kOutput, jpIdle, 0, u"").Empty());
-  EXPECT_TRUE(BuildCommandLine(kTool, kSource, kOutput, 3, 0, u"").Empty());
+  EXPECT_TRUE(BuildCommandLine(kTool, kSource, kOutput, static_cast<TJobPhase>(3), 0, u"").Empty());
   EXPECT_TRUE(BuildCommandLine(kTool, kSource, kOutput, jpConvert, -1, u"").Empty());
   EXPECT_TRUE(BuildCommandLine(kTool, kSource, kOutput, jpConvert, 8, u"").Empty());
 }
@@ -57,8 +76,8 @@ TEST(VideoBitrate, QuarterOfTheSourceAndAtLeast800) {
   const struct {
     const char16_t* bitrate;
     int32_t video;
-  } cases[] = {{u"", 800},     {u"3203", 800},     {u"3204", 801},   {u"6000", 1500},
-               {u"abc", 800},  {u"+8000", 2000},   {u"$1F40", 2000}, {u"2147483647", 536870911},
+  } cases[] = {{u"", 800},     {u"3203", 800},   {u"3204", 801},   {u"6000", 1500},
+               {u"abc", 800},  {u"+8000", 2000}, {u"$1F40", 2000}, {u"2147483647", 536870911},
                {u"-9000", 800}};
   for (const auto& c : cases) {
     SCOPED_TRACE(Utf16ToUtf8(c.bitrate));
@@ -72,9 +91,7 @@ class StartConditions : public JobTest {};
 
 TEST_F(StartConditions, NothingHappensWhenOneFails) {
   files.AddFile(kSource);
-  const struct {
-    Text source, output;
-  } cases[] = {{u"", kOutput}, {u"D:\\gone.mov", kOutput}, {kSource, u""}};
+  const struct { Text source, output; } cases[] = {{u"", kOutput}, {u"D:\\gone.mov", kOutput}, {kSource, u""}};
   for (const auto& c : cases) {
     Job().FSourceFile() = c.source;
     Job().FOutputFile() = c.output;
@@ -101,7 +118,7 @@ TEST_F(StartConditions, ProbeStartSwitchesToBusyThenRunsTheTool) {
   Job().FOutputFile() = kOutput;
   Job().FPhase() = jpProbe;
   bool busyAtLaunch = false;
-  launcher.onStart = [&](const TCommandLine&) { busyAtLaunch = !w.ConvertButton.enabled; };
+  launcher.onStart = [&](const transcoder::TCommandLine&) { busyAtLaunch = !w.ConvertButton.enabled; };
   Job().StartTranscoder();
   EXPECT_TRUE(busyAtLaunch);
   ASSERT_EQ(launcher.commands.size(), 1u);
@@ -119,7 +136,7 @@ TEST_F(StartConditions, ARunningToolIsEndedBeforeTheNextPass) {
   Job().StartTranscoder();
   fake::Process* first = launcher.last;
   bool firstEndedAtLaunch = false;
-  launcher.onStart = [&](const TCommandLine&) { firstEndedAtLaunch = first->ends == 1 && !first->running; };
+  launcher.onStart = [&](const transcoder::TCommandLine&) { firstEndedAtLaunch = first->ends == 1 && !first->running; };
   Job().FPhase() = jpConvert;
   Job().StartTranscoder();
   EXPECT_TRUE(firstEndedAtLaunch);

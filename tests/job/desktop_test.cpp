@@ -28,7 +28,7 @@ class DesktopTold : public JobTest {
   }
 
   void Tick() {
-    headless::Dispatch(w.Application, [this] { form->TimerTimer(); });
+    tk::RunHandler(w.Application, [this] { form->TimerTimer(); });
   }
 
   fake::Process& StartJob() {

@@ -19,7 +19,7 @@ struct FormAccess {
   Text& FOutputDir() { return f.FOutputDir; }
   Text& FSourceFile() { return f.FSourceFile; }
   Text& FOutputFile() { return f.FOutputFile; }
-  int32_t& FPhase() { return f.FPhase; }
+  TJobPhase& FPhase() { return f.FPhase; }
   Text& FBitrate() { return f.FBitrate; }
   uint32_t& FDuration() { return f.FDuration; }
   bool& FInTick() { return f.FInTick; }
@@ -28,7 +28,7 @@ struct FormAccess {
   bool HoldsProcess() { return f.FProcess != nullptr; }
 
   Text MakeOutputFileName() { return f.MakeOutputFileName(); }
-  TCommandLine MakeCommandLine() { return f.MakeCommandLine(); }
+  transcoder::TCommandLine MakeCommandLine() { return f.MakeCommandLine(); }
   void StartTranscoder() { f.StartTranscoder(); }
   void EnableControls(bool enabled) { f.EnableControls(enabled); }
   bool ToolIsValid() { return f.ToolIsValid(); }
@@ -38,7 +38,7 @@ struct FormAccess {
 
 // An identity small enough to write by hand: bytes 0x11 0x22 0x33 0x44 at
 // positions 0, 2, 5 and 7 of the 8-byte block at offset 4.
-inline constexpr ToolIdentity kTestIdentity{4, 8, {0, 2, 5, 7}, {0x11, 0x22, 0x33, 0x44}};
+inline constexpr TToolIdentity kTestIdentity{4, 8, {0, 2, 5, 7}, {0x11, 0x22, 0x33, 0x44}};
 
 inline std::vector<uint8_t> GoodToolBytes() {
   std::vector<uint8_t> bytes(16, 0);

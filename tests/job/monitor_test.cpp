@@ -17,7 +17,9 @@ class Monitor : public JobTest {
     return *launcher.last;
   }
 
-  void Tick() { headless::Dispatch(w.Application, [this] { form->TimerTimer(); }); }
+  void Tick() {
+    tk::RunHandler(w.Application, [this] { form->TimerTimer(); });
+  }
 
   // Runs the probe to its end with the given reads, then the switch tick.
   fake::Process& FinishProbe(fake::Process& probe, std::initializer_list<Text> reads) {
@@ -32,7 +34,9 @@ class Monitor : public JobTest {
     return *launcher.last;
   }
 
-  static Text Report(const char16_t* time) { return Text(u"frame=  9 fps=0.0 q=2.0 size= 1kB time=") + time + u" bitrate= 9.9kbits/s\r"; }
+  static Text Report(const char16_t* time) {
+    return Text(u"frame=  9 fps=0.0 q=2.0 size= 1kB time=") + time + u" bitrate= 9.9kbits/s\r";
+  }
 };
 
 }  // namespace
@@ -58,7 +62,7 @@ TEST_F(Monitor, ProbeTeachesDurationAndBitrateThenConversionStarts) {
   EXPECT_EQ(launcher.commands.size(), 1u);
 
   int probeEndsAtSwitch = -1;
-  launcher.onStart = [&](const TCommandLine&) { probeEndsAtSwitch = probe.ends; };
+  launcher.onStart = [&](const transcoder::TCommandLine&) { probeEndsAtSwitch = probe.ends; };
   Tick();  // the first quiet tick after the end; the probe's pass is released
   EXPECT_EQ(Job().FPhase(), jpConvert);
   EXPECT_EQ(probeEndsAtSwitch, 1);
@@ -98,7 +102,8 @@ TEST_F(Monitor, ProbeReadsSplitAcrossTicks) {
     Tick();
     EXPECT_EQ(Job().FDuration(), 83u);
     EXPECT_EQ(Job().FBitrate(), u"6000");
-    EXPECT_EQ(Job().FOutputLines().GetText(), u"  Duration: 00:01:23.45\r\n, start: 0.000000, bitrate: 6000 kb/s\r\n\r\n");
+    EXPECT_EQ(Job().FOutputLines().GetText(),
+              u"  Duration: 00:01:23.45\r\n, start: 0.000000, bitrate: 6000 kb/s\r\n\r\n");
     fake::Process& conversion = FinishProbe(probe, {});
     EXPECT_NE(launcher.commands.back().text.find(u"-b 1500k"), Text::npos);
     (void)conversion;
@@ -132,10 +137,10 @@ TEST_F(Monitor, ProgressMovesClampsAndTakesTheFirstReport) {
     int position;
   } steps[] = {
       {Report(u"41.60"), 51},
-      {Report(u"0.40"), 51},        // none: the bar stays
-      {Report(u"00:00:50.00"), 51}, // unreadable: the bar stays
+      {Report(u"0.40"), 51},         // none: the bar stays
+      {Report(u"00:00:50.00"), 51},  // unreadable: the bar stays
       {Report(u"20.00") + Report(u"80.00"), 24},
-      {Report(u"90.00"), 100},      // beyond the duration: the maximum
+      {Report(u"90.00"), 100},  // beyond the duration: the maximum
   };
   for (const auto& s : steps) {
     conversion.reads.push_back(s.read);

@@ -12,7 +12,7 @@ bool Files::DirectoryExists(const Text& path) { return dirs.count(path) != 0; }
 
 uint64_t Files::FileSizeOf(const Text& path) {
   auto it = files.find(path);
-  if (it == files.end() || unmeasurable.count(path)) throw tk::EInOutError("I/O error: cannot open file");
+  if (it == files.end() || unmeasurable.count(path)) throw transcoder::EInOutError("I/O error: cannot open file");
   return it->second.size();
 }
 
@@ -45,7 +45,7 @@ std::u16string Process::ReadPipeText(uint32_t chunkSize) {
   return t;
 }
 
-TProcessStatus Process::Status() {
+transcoder::TProcessStatus Process::Status() {
   if (queryFails) return {};
   if (running) return {true, std::nullopt};
   return {false, exitCode};
@@ -59,7 +59,7 @@ void Process::End() {
   }
 }
 
-std::unique_ptr<TTranscoderProcess> Launcher::Start(const TCommandLine& command) {
+std::unique_ptr<transcoder::TTranscoderProcess> Launcher::Start(const transcoder::TCommandLine& command) {
   commands.push_back(command);
   if (onStart) onStart(command);
   if (failNext || command.Empty()) {

@@ -17,7 +17,7 @@
 
 namespace fake {
 
-class Files : public tk::TFileSystem {
+class Files : public transcoder::TFileSystem {
  public:
   bool FileExists(const Text& path) override;
   bool DirectoryExists(const Text& path) override;
@@ -43,10 +43,10 @@ class Files : public tk::TFileSystem {
 
 // A transcoder pass driven by the test: it hands out queued reads one per
 // call and runs until told otherwise.
-class Process : public TTranscoderProcess {
+class Process : public transcoder::TTranscoderProcess {
  public:
   std::u16string ReadPipeText(uint32_t chunkSize) override;
-  TProcessStatus Status() override;
+  transcoder::TProcessStatus Status() override;
   void End() override;
 
   std::deque<Text> reads;           // one entry per ReadPipeText call that finds text
@@ -59,16 +59,16 @@ class Process : public TTranscoderProcess {
   uint32_t lastChunkSize = 0;
 };
 
-class Launcher : public TTranscoderLauncher {
+class Launcher : public transcoder::TTranscoderLauncher {
  public:
-  std::unique_ptr<TTranscoderProcess> Start(const TCommandLine& command) override;
+  std::unique_ptr<transcoder::TTranscoderProcess> Start(const transcoder::TCommandLine& command) override;
 
   // The process the next successful start hands out; a new one by default.
   std::unique_ptr<Process> next;
   bool failNext = false;
-  std::vector<TCommandLine> commands;  // every start asked for
-  Process* last = nullptr;             // the process started last (owned by the form)
-  std::function<void(const TCommandLine&)> onStart;
+  std::vector<transcoder::TCommandLine> commands;  // every start asked for
+  Process* last = nullptr;                         // the process started last (owned by the form)
+  std::function<void(const transcoder::TCommandLine&)> onStart;
 };
 
 }  // namespace fake

@@ -40,6 +40,8 @@ void App::MessageBox(const Text& text, const Text& caption, tk::TMsgIcon icon) {
   messages.push_back(m);
 }
 
+void App::ShowException(const Text& message) { MessageBox(message, title, tk::TMsgIcon::Error); }
+
 void App::ShowMessage(const Text& text) {
   Message m{text, title, std::nullopt};
   if (onMessage) onMessage(m);
@@ -65,14 +67,6 @@ TFormControls Window::Controls() {
   return TFormControls{form,          SourceEdit,  OpenButton,       FormatRadioGroup,
                        ConvertButton, CloseButton, ProgressGroupBox, ProgressBar,
                        Timer,         OpenDialog};
-}
-
-void Dispatch(App& app, const std::function<void()>& handler) {
-  try {
-    handler();
-  } catch (const std::exception& e) {
-    app.MessageBox(Utf8ToUtf16(e.what()), app.title, tk::TMsgIcon::Error);
-  }
 }
 
 }  // namespace headless

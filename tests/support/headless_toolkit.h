@@ -103,6 +103,7 @@ class App : public tk::TApplication {
   void MessageBox(const Text& text, const Text& caption, tk::TMsgIcon icon) override;
   void ShowMessage(const Text& text) override;
   void OpenUrl(const Text& url) override { urls.push_back(url); }
+  void ShowException(const Text& message) override;
 
   Text title = u"Flickwright";
   tk::TCursor cursor = tk::crDefault;
@@ -154,9 +155,5 @@ struct Window {
 
   TFormControls Controls();
 };
-
-// Calls a handler the way the window's message loop does: an error that
-// escapes it is shown in the error box captioned with the application title.
-void Dispatch(App& app, const std::function<void()>& handler);
 
 }  // namespace headless

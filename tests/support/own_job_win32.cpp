@@ -14,7 +14,7 @@ namespace {
 
 struct OwnJob {
   OwnJob() {
-    fw::UniqueHandle job = fw::MakeKillOnCloseJob();
+    UniqueHandle job = transcoder::MakeKillOnCloseJob();
     // The handle is let go, never closed: it must stay open until the system
     // closes it after the program's exit code is set. A test program that
     // cannot join a job runs as before.

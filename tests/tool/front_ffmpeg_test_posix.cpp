@@ -76,7 +76,7 @@ class FrontWithFfmpeg : public ::testing::Test {
   static fs::path ClipPath(const Clip& clip) { return *dir_ / clip.name; }
 
   // Runs a command line as the program builds it on Linux.
-  static RunResult RunCommand(const TCommandLine& command) {
+  static RunResult RunCommand(const transcoder::TCommandLine& command) {
     std::vector<std::string> argv;
     for (const std::u16string& arg : command.args) argv.push_back(Utf16ToUtf8(arg));
     return RunProgram(argv);
@@ -114,7 +114,7 @@ std::vector<std::string> Reports(const std::string& text) {
 TEST_F(FrontWithFfmpeg, ProbeReportsDurationAndBitrateTheProgramReads) {
   for (const Clip& clip : Clips()) {
     const std::u16string source = ClipPath(clip).u16string();
-    const TCommandLine probe = BuildCommandLine(Utf8ToUtf16(kFront), source, u"", jpProbe, 0, u"");
+    const transcoder::TCommandLine probe = BuildCommandLine(Utf8ToUtf16(kFront), source, u"", jpProbe, 0, u"");
     const RunResult r = RunCommand(probe);
     SCOPED_TRACE(clip.name + "\n" + r.output);
     EXPECT_NE(r.output.find("Duration: 00:00:02."), std::string::npos);
@@ -134,7 +134,7 @@ TEST_F(FrontWithFfmpeg, EveryFormatGivesTheFileItNamesAndReportsProgressInSecond
     const std::u16string bitrate = ParseBitrate(Utf8ToUtf16(probe.output));
     for (const Expected& e : kFormats) {
       const fs::path out = *dir_ / (ClipPath(clip).stem().u8string() + Utf16ToUtf8(OutputSuffix(e.index)));
-      const TCommandLine command =
+      const transcoder::TCommandLine command =
           BuildCommandLine(Utf8ToUtf16(kFront), source, out.u16string(), jpConvert, e.index, bitrate);
       const RunResult r = RunCommand(command);
       SCOPED_TRACE(clip.name + ", format " + std::to_string(e.index) + "\n" + Utf16ToUtf8(command.text) + "\n" +

@@ -11,7 +11,7 @@
 namespace {
 
 TEST(FrontIdentity, TheBuiltFrontCarriesTheIdentityTheProgramChecks) {
-  const std::unique_ptr<tk::TFileSystem> files = tk::MakeNativeFileSystem();
+  const std::unique_ptr<transcoder::TFileSystem> files = transcoder::MakeNativeFileSystem();
   const std::u16string front = fronttest::BuiltFront();
   ASSERT_TRUE(files->FileExists(front));
   EXPECT_TRUE(ToolIdentityMatches(*files, front, build_settings::kToolIdentity));

@@ -45,11 +45,11 @@ class FrontJob : public ::testing::Test {
         TFormSettings{(appDir / "flickwright").u16string(), u"https://www.flickwright.example/", kPosixPaths,
                       build_settings::kToolIdentity, kInvariantFormat});
     w.Application.onMessage = [this](const headless::Message&) { barAtMessage = w.ProgressBar.position; };
-    headless::Dispatch(w.Application, [&] { form->FormCreate(); });
+    tk::RunHandler(w.Application, [&] { form->FormCreate(); });
   }
 
   ~FrontJob() override {
-    headless::Dispatch(w.Application, [&] { form->FormDestroy(); });
+    tk::RunHandler(w.Application, [&] { form->FormDestroy(); });
   }
 
   // Convert, then the timer's ticks until the job ends.
@@ -58,10 +58,10 @@ class FrontJob : public ::testing::Test {
     w.SourceEdit.text = source.u16string();
     w.FormatRadioGroup.index = formatIndex;
     w.FolderBrowser.answers.push_back(outDir.u16string());
-    headless::Dispatch(w.Application, [&] { form->ConvertButtonClick(); });
+    tk::RunHandler(w.Application, [&] { form->ConvertButtonClick(); });
     return WaitUntil(
         [&] {
-          headless::Dispatch(w.Application, [&] { form->TimerTimer(); });
+          tk::RunHandler(w.Application, [&] { form->TimerTimer(); });
           std::this_thread::sleep_for(std::chrono::milliseconds(40));
           return !w.Timer.enabled;
         },
@@ -81,8 +81,8 @@ class FrontJob : public ::testing::Test {
   fs::path appDir = dir / "app folder";
   fs::path outDir = dir / "out \xC3\xA4";
   headless::Window w;
-  std::unique_ptr<tk::TFileSystem> files = tk::MakeNativeFileSystem();
-  std::unique_ptr<TTranscoderLauncher> launcher = MakeNativeLauncher();
+  std::unique_ptr<transcoder::TFileSystem> files = transcoder::MakeNativeFileSystem();
+  std::unique_ptr<transcoder::TTranscoderLauncher> launcher = transcoder::MakeNativeLauncher();
   std::unique_ptr<TFlickwrightForm> form;
   int barAtMessage = -1;
 };

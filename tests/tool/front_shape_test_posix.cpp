@@ -31,7 +31,7 @@ RunResult Ffmpeg(std::vector<std::string> args) {
   return RunProgram(args);
 }
 
-RunResult RunCommand(const TCommandLine& command) {
+RunResult RunCommand(const transcoder::TCommandLine& command) {
   std::vector<std::string> argv;
   for (const std::u16string& arg : command.args) argv.push_back(Utf16ToUtf8(arg));
   return RunProgram(argv);
@@ -61,7 +61,7 @@ TEST(FrontShapes, EverySourceShapeKeepsItsShapeInEveryFormat) {
     std::string row = line;
     for (int format = 0; format < 8; ++format) {
       const fs::path out = dir / (clip.stem().string() + Utf16ToUtf8(OutputSuffix(format)));
-      const TCommandLine command =
+      const transcoder::TCommandLine command =
           BuildCommandLine(Utf8ToUtf16(Front()), clip.u16string(), out.u16string(), jpConvert, format, u"4000");
       const RunResult converted = RunCommand(command);
       SCOPED_TRACE(std::string(s.name) + " to " + shapetest::kFormatNames[format] + "\n" + Utf16ToUtf8(command.text) +

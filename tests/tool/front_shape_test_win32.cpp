@@ -35,7 +35,6 @@ namespace fronttest {
 namespace {
 
 namespace fs = std::filesystem;
-using fw::UniqueHandle;
 
 struct Ran {
   int exitCode = -1;
@@ -48,14 +47,14 @@ struct Ran {
 Ran RunCommandLine(const std::wstring& commandLine) {
   Ran ran;
   UniqueHandle readEnd, writeEnd;
-  if (!fw::MakeChildPipe(readEnd, writeEnd, fw::ChildEnd::kWrite)) return ran;
+  if (!transcoder::MakeChildPipe(readEnd, writeEnd, transcoder::ChildEnd::kWrite)) return ran;
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdOutput = writeEnd.Get();
   startup.hStdError = writeEnd.Get();
   PROCESS_INFORMATION info{};
-  if (!fw::CreateChild(nullptr, commandLine, nullptr, CREATE_NO_WINDOW, startup, info)) return ran;
+  if (!transcoder::CreateChild(nullptr, commandLine, nullptr, CREATE_NO_WINDOW, startup, info)) return ran;
   UniqueHandle process(info.hProcess);
   UniqueHandle thread(info.hThread);
   writeEnd.Reset();

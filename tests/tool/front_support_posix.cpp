@@ -32,10 +32,10 @@ int ExitCodeOf(int status) {
 
 // Starts argv with stdout+stderr on a pipe; gives the pid and the read end.
 pid_t Spawn(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env, bool ownGroup,
-            fw::UniqueFd& readEnd) {
+            UniqueFd& readEnd) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-  fw::UniqueFd ours(fds[0]), childs(fds[1]);
+  UniqueFd ours(fds[0]), childs(fds[1]);
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -64,7 +64,7 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::map<std::string, st
 }  // namespace
 
 RunResult RunProgram(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env) {
-  fw::UniqueFd fd;
+  UniqueFd fd;
   const pid_t pid = Spawn(argv, env, false, fd);
   RunResult result;
   char buffer[4096];

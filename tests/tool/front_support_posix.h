@@ -46,7 +46,7 @@ class Running {
 
  private:
   pid_t pid_ = -1;
-  fw::UniqueFd fd_;
+  UniqueFd fd_;
   bool reaped_ = false;
   std::string output_;
 };

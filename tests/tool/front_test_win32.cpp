@@ -41,8 +41,6 @@ namespace {
 namespace fs = std::filesystem;
 using Args = std::vector<std::string>;
 
-using fw::UniqueHandle;
-
 using testwait::WaitUntil;
 
 // A program started with one command line, its output on a pipe.
@@ -50,14 +48,14 @@ class Started {
  public:
   explicit Started(const std::u16string& commandLine) {
     UniqueHandle writeEnd;
-    fw::MakeChildPipe(read_, writeEnd, fw::ChildEnd::kWrite);
+    transcoder::MakeChildPipe(read_, writeEnd, transcoder::ChildEnd::kWrite);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdOutput = writeEnd.Get();
     startup.hStdError = writeEnd.Get();
     PROCESS_INFORMATION info{};
-    started_ = fw::CreateChild(nullptr, ToWide(commandLine), nullptr, CREATE_NO_WINDOW, startup, info);
+    started_ = transcoder::CreateChild(nullptr, ToWide(commandLine), nullptr, CREATE_NO_WINDOW, startup, info);
     if (started_) {
       process_.Reset(info.hProcess);
       const UniqueHandle thread(info.hThread);
@@ -169,7 +167,7 @@ class WindowsFront : public ::testing::Test {
     return scripted::ParseRecords(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
   }
 
-  TCommandLine Command(int phase, int index = 0, const std::u16string& bitrate = u"") const {
+  transcoder::TCommandLine Command(TJobPhase phase, int index = 0, const std::u16string& bitrate = u"") const {
     return BuildCommandLine(FromWide(front.wstring()), FromWide(source.wstring()), FromWide(output.wstring()), phase,
                             index, bitrate);
   }
@@ -326,24 +324,24 @@ TEST_F(WindowsFront, FfmpegNeverOutlivesAFrontEndedWhileItStarts) {
 TEST_F(WindowsFront, AJobThroughTheProgramsLauncherSucceeds) {
   Script(kReports);
   headless::Window w;
-  std::unique_ptr<tk::TFileSystem> files = tk::MakeNativeFileSystem();
-  std::unique_ptr<TTranscoderLauncher> launcher = MakeNativeLauncher();
+  std::unique_ptr<transcoder::TFileSystem> files = transcoder::MakeNativeFileSystem();
+  std::unique_ptr<transcoder::TTranscoderLauncher> launcher = transcoder::MakeNativeLauncher();
   TFlickwrightForm form(
       w.Controls(), TFormServices{w.Application, *files, w.FolderBrowser, *launcher},
       TFormSettings{FromWide((app / L"Flickwright.exe").wstring()), u"https://www.flickwright.example/", kWindowsPaths,
                     build_settings::kToolIdentity, kInvariantFormat});
   int barAtMessage = -1;
   w.Application.onMessage = [&](const headless::Message&) { barAtMessage = w.ProgressBar.position; };
-  headless::Dispatch(w.Application, [&] { form.FormCreate(); });
+  tk::RunHandler(w.Application, [&] { form.FormCreate(); });
   w.SourceEdit.text = FromWide(source.wstring());
   w.FolderBrowser.answers.push_back(FromWide(out.wstring()));
-  headless::Dispatch(w.Application, [&] { form.ConvertButtonClick(); });
+  tk::RunHandler(w.Application, [&] { form.ConvertButtonClick(); });
   EXPECT_TRUE(WaitUntil([&] {
-    headless::Dispatch(w.Application, [&] { form.TimerTimer(); });
+    tk::RunHandler(w.Application, [&] { form.TimerTimer(); });
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
     return !w.Timer.enabled;
   }));
-  headless::Dispatch(w.Application, [&] { form.FormDestroy(); });
+  tk::RunHandler(w.Application, [&] { form.FormDestroy(); });
 
   ASSERT_EQ(w.Application.messages.size(), 1u);
   EXPECT_EQ(w.Application.messages[0].text, u"Success saving as \"" + FromWide(output.wstring()) + u"\".");

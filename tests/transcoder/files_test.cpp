@@ -11,7 +11,7 @@ namespace {
 
 class FilesTest : public ::testing::Test {
  protected:
-  std::unique_ptr<tk::TFileSystem> files = tk::MakeNativeFileSystem();
+  std::unique_ptr<transcoder::TFileSystem> files = transcoder::MakeNativeFileSystem();
   TempFolder folder;
 };
 
@@ -35,7 +35,7 @@ TEST_F(FilesTest, FileSizeOfMeasuresOrRaises) {
   WriteFile(full, std::string(70000, 'x'));
   EXPECT_EQ(files->FileSizeOf(U16(empty)), 0u);
   EXPECT_EQ(files->FileSizeOf(U16(full)), 70000u);
-  EXPECT_THROW(files->FileSizeOf(U16(folder / "missing.mp4")), tk::EInOutError);
+  EXPECT_THROW(files->FileSizeOf(U16(folder / "missing.mp4")), transcoder::EInOutError);
 }
 
 // Someone may still be writing the file: it is measured all the same.
@@ -83,7 +83,7 @@ TEST_F(FilesTest, FileHeldWithoutSharingCanNeitherBeReadNorMeasured) {
   if (!hold) GTEST_SKIP() << "this platform has no opening that shuts others out";
   EXPECT_TRUE(files->FileExists(U16(file)));
   EXPECT_FALSE(files->ReadBlock(U16(file), 0, 8));
-  EXPECT_THROW(files->FileSizeOf(U16(file)), tk::EInOutError);
+  EXPECT_THROW(files->FileSizeOf(U16(file)), transcoder::EInOutError);
 }
 
 }  // namespace

@@ -32,11 +32,11 @@ class JobRunTest : public ::testing::Test {
         TFormSettings{U16(appDir / "Flickwright.exe"), u"https://www.flickwright.example/", NativePaths(),
                       build_settings::kToolIdentity, kInvariantFormat});
     w.Application.onMessage = [this](const headless::Message&) { barAtMessage = w.ProgressBar.position; };
-    headless::Dispatch(w.Application, [&] { form->FormCreate(); });
+    tk::RunHandler(w.Application, [&] { form->FormCreate(); });
   }
 
   ~JobRunTest() override {
-    if (!destroyed) headless::Dispatch(w.Application, [&] { form->FormDestroy(); });
+    if (!destroyed) tk::RunHandler(w.Application, [&] { form->FormDestroy(); });
     form.reset();
   }
 
@@ -49,11 +49,11 @@ class JobRunTest : public ::testing::Test {
     w.SourceEdit.text = U16(source);
     w.FormatRadioGroup.index = formatIndex;
     w.FolderBrowser.answers.push_back(U16(outDir));
-    headless::Dispatch(w.Application, [&] { form->ConvertButtonClick(); });
+    tk::RunHandler(w.Application, [&] { form->ConvertButtonClick(); });
     const auto end = std::chrono::steady_clock::now() + limit;
     while (w.Timer.enabled) {
       if (std::chrono::steady_clock::now() > end) return false;
-      headless::Dispatch(w.Application, [&] { form->TimerTimer(); });
+      tk::RunHandler(w.Application, [&] { form->TimerTimer(); });
       bars.push_back(w.ProgressBar.position);
       std::this_thread::sleep_for(pause);
     }
@@ -90,8 +90,8 @@ class JobRunTest : public ::testing::Test {
   fs::path source = folder / "clips" / "my clip ö.mov";
   fs::path tool = appDir / "Flickwright.dll";
   headless::Window w;
-  std::unique_ptr<tk::TFileSystem> files = tk::MakeNativeFileSystem();
-  std::unique_ptr<TTranscoderLauncher> launcher = MakeNativeLauncher();
+  std::unique_ptr<transcoder::TFileSystem> files = transcoder::MakeNativeFileSystem();
+  std::unique_ptr<transcoder::TTranscoderLauncher> launcher = transcoder::MakeNativeLauncher();
   std::unique_ptr<TFlickwrightForm> form;
   std::vector<int> bars;
   int barAtMessage = -1;
@@ -127,10 +127,10 @@ TEST_F(JobRunTest, SuccessfulJobMovesTheBarAndReportsTheOutput) {
   const auto records = Records();
   ASSERT_EQ(records.size(), 2u);
   const std::u16string toolPath = U16(tool);
-  const TCommandLine probe = BuildCommandLine(toolPath, U16(source), out, jpProbe, 0, u"1500");
-  const TCommandLine conversion = BuildCommandLine(toolPath, U16(source), out, jpConvert, 0, u"1500");
+  const transcoder::TCommandLine probe = BuildCommandLine(toolPath, U16(source), out, jpProbe, 0, u"1500");
+  const transcoder::TCommandLine conversion = BuildCommandLine(toolPath, U16(source), out, jpConvert, 0, u"1500");
   for (int pass = 0; pass < 2; ++pass) {
-    const TCommandLine& expected = pass == 0 ? probe : conversion;
+    const transcoder::TCommandLine& expected = pass == 0 ? probe : conversion;
     std::vector<std::u16string> seenArgs;
     for (const std::string& item : records[pass]) seenArgs.push_back(Utf8ToUtf16(item));
     if (seenArgs.size() == 1)
@@ -202,16 +202,16 @@ TEST_F(JobRunTest, DestroyingTheWindowMidJobEndsTheTool) {
   Script("probe:\nprobe-report 00:00:40.00 1500\nconvert:\nchild " + pidFile.u8string() + "\nhang\n");
   w.SourceEdit.text = U16(source);
   w.FolderBrowser.answers.push_back(U16(outDir));
-  headless::Dispatch(w.Application, [&] { form->ConvertButtonClick(); });
+  tk::RunHandler(w.Application, [&] { form->ConvertButtonClick(); });
   unsigned long child = 0;
   ASSERT_TRUE(WaitUntil([&] {
-    headless::Dispatch(w.Application, [&] { form->TimerTimer(); });
+    tk::RunHandler(w.Application, [&] { form->TimerTimer(); });
     if (fs::exists(pidFile)) child = WaitForChildId(pidFile);
     return child != 0;
   }));
   EXPECT_FALSE(ProcessGone(child));
   EXPECT_FALSE(w.ConvertButton.enabled);
-  headless::Dispatch(w.Application, [&] { form->FormDestroy(); });
+  tk::RunHandler(w.Application, [&] { form->FormDestroy(); });
   destroyed = true;
   EXPECT_TRUE(WaitUntil([&] { return ProcessGone(child); }));
 }

@@ -12,7 +12,7 @@
 
 namespace {
 
-class MemoryPipe : public fw::TPipeBytes {
+class MemoryPipe : public transcoder::PipeBytes {
  public:
   explicit MemoryPipe(std::string bytes, bool readsNothing = false)
       : bytes_(std::move(bytes)), reads_nothing_(readsNothing) {}
@@ -33,7 +33,7 @@ class MemoryPipe : public fw::TPipeBytes {
 };
 
 // Takes bytes as Latin-1 and keeps what it was handed.
-class RecordingDecoder : public fw::TConsoleDecoder {
+class RecordingDecoder : public transcoder::ConsoleDecoder {
  public:
   void Append(std::string_view bytes, bool endsText, std::u16string& text) override {
     for (char c : bytes) text.push_back(static_cast<unsigned char>(c));
@@ -60,23 +60,23 @@ TEST(ReadWaitingText, ReadsWhatWaitsInChunksAndCutsAtZeroBytes) {
   for (const Case& c : cases) {
     MemoryPipe pipe(c.bytes);
     RecordingDecoder decoder;
-    EXPECT_EQ(fw::ReadWaitingText(pipe, decoder, c.chunkSize), c.text) << c.what;
+    EXPECT_EQ(transcoder::ReadWaitingText(pipe, decoder, c.chunkSize), c.text) << c.what;
     EXPECT_EQ(decoder.pieces, c.pieces) << c.what;
     EXPECT_EQ(pipe.Left(), c.chunkSize == 0 ? c.bytes.size() : 0u) << c.what;
   }
 }
 
 TEST(ReadWaitingText, OneCallTakesInNoMoreThanItsCap) {
-  MemoryPipe pipe(std::string(3 * fw::kMaxBytesPerCall, 'x'));
+  MemoryPipe pipe(std::string(3 * transcoder::kMaxBytesPerCall, 'x'));
   RecordingDecoder decoder;
-  EXPECT_EQ(fw::ReadWaitingText(pipe, decoder, 65536).size(), fw::kMaxBytesPerCall);
-  EXPECT_EQ(pipe.Left(), 2 * fw::kMaxBytesPerCall);
+  EXPECT_EQ(transcoder::ReadWaitingText(pipe, decoder, 65536).size(), transcoder::kMaxBytesPerCall);
+  EXPECT_EQ(pipe.Left(), 2 * transcoder::kMaxBytesPerCall);
 }
 
 TEST(ReadWaitingText, APipeThatSaysBytesWaitButGivesNoneEndsTheCall) {
   MemoryPipe pipe("abc", /*readsNothing=*/true);
   RecordingDecoder decoder;
-  EXPECT_EQ(fw::ReadWaitingText(pipe, decoder, 4096), u"");
+  EXPECT_EQ(transcoder::ReadWaitingText(pipe, decoder, 4096), u"");
   EXPECT_TRUE(decoder.pieces.empty());
 }
 

@@ -3,8 +3,8 @@
 
 namespace proctest {
 
-TCommandLine MakeCommand(const std::vector<std::u16string>& pieces) {
-  TCommandLine command;
+transcoder::TCommandLine MakeCommand(const std::vector<std::u16string>& pieces) {
+  transcoder::TCommandLine command;
   for (const std::u16string& p : pieces) {
     if (!command.text.empty()) command.text += u' ';
     command.text += u'"' + p + u'"';
@@ -13,8 +13,9 @@ TCommandLine MakeCommand(const std::vector<std::u16string>& pieces) {
   return command;
 }
 
-std::unique_ptr<TTranscoderProcess> StartScripted(TTranscoderLauncher& launcher, const TempFolder& folder,
-                                                  const std::string& script, std::vector<std::u16string> extraArgs) {
+std::unique_ptr<transcoder::TTranscoderProcess> StartScripted(transcoder::TTranscoderLauncher& launcher,
+                                                              const TempFolder& folder, const std::string& script,
+                                                              std::vector<std::u16string> extraArgs) {
   static int scripts = 0;
   const fs::path scriptFile = folder / ("script" + std::to_string(scripts++) + ".txt");
   WriteFile(scriptFile, script);
@@ -23,7 +24,8 @@ std::unique_ptr<TTranscoderProcess> StartScripted(TTranscoderLauncher& launcher,
   return launcher.Start(MakeCommand(pieces));
 }
 
-std::u16string DrainUntilEnded(TTranscoderProcess& process, uint32_t chunkSize, std::chrono::milliseconds limit) {
+std::u16string DrainUntilEnded(transcoder::TTranscoderProcess& process, uint32_t chunkSize,
+                               std::chrono::milliseconds limit) {
   std::u16string all;
   const auto end = std::chrono::steady_clock::now() + limit;
   for (;;) {

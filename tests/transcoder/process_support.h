@@ -46,7 +46,7 @@ void SetEnvironment(const char* name, const std::string& value);  // empty unset
 // the message of a start that failed.
 std::string LastSystemError();
 // A command line in both forms: `text` quotes every piece, `args` keeps them.
-TCommandLine MakeCommand(const std::vector<std::u16string>& pieces);
+transcoder::TCommandLine MakeCommand(const std::vector<std::u16string>& pieces);
 // The folder rules of this platform.
 PathRules NativePaths();
 // Holds the file open so that nobody else may open it while the result lives;
@@ -67,13 +67,13 @@ inline std::u16string U16(const fs::path& p) { return p.u16string(); }
 using testwait::WaitUntil;
 
 // Starts the scripted transcoder with a script given as text.
-std::unique_ptr<TTranscoderProcess> StartScripted(TTranscoderLauncher& launcher, const TempFolder& folder,
-                                                  const std::string& script,
-                                                  std::vector<std::u16string> extraArgs = {});
+std::unique_ptr<transcoder::TTranscoderProcess> StartScripted(transcoder::TTranscoderLauncher& launcher,
+                                                              const TempFolder& folder, const std::string& script,
+                                                              std::vector<std::u16string> extraArgs = {});
 
 // Everything the pass writes until it has ended and nothing more waits, read
 // in `chunkSize` chunks with a short pause between calls.
-std::u16string DrainUntilEnded(TTranscoderProcess& process, uint32_t chunkSize = 4096,
+std::u16string DrainUntilEnded(transcoder::TTranscoderProcess& process, uint32_t chunkSize = 4096,
                                std::chrono::milliseconds limit = std::chrono::seconds(120));
 
 // The process id the scripted transcoder's child wrote to `pidFile`.

@@ -18,22 +18,22 @@ unsigned long StartProgram(const fs::path& program, const std::vector<std::strin
   if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
                         &info))
     return 0;
-  const fw::UniqueHandle process(info.hProcess);
-  const fw::UniqueHandle thread(info.hThread);
+  const UniqueHandle process(info.hProcess);
+  const UniqueHandle thread(info.hThread);
   return info.dwProcessId;
 }
 
 std::chrono::milliseconds KilledToolEndLimit() { return std::chrono::seconds(10); }
 
 void KillOutright(unsigned long pid) {
-  const fw::UniqueHandle process(::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, static_cast<DWORD>(pid)));
+  const UniqueHandle process(::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, static_cast<DWORD>(pid)));
   if (!process) return;
   ::TerminateProcess(process.Get(), 1);
   ::WaitForSingleObject(process.Get(), 10000);
 }
 
 bool ProcessGone(unsigned long pid) {
-  const fw::UniqueHandle process(::OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid)));
+  const UniqueHandle process(::OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid)));
   if (!process) return true;
   return ::WaitForSingleObject(process.Get(), 0) == WAIT_OBJECT_0;
 }

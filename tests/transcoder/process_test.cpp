@@ -15,15 +15,15 @@ namespace {
 
 class ProcessTest : public ::testing::Test {
  protected:
-  std::unique_ptr<TTranscoderProcess> Start(const std::string& script) {
+  std::unique_ptr<transcoder::TTranscoderProcess> Start(const std::string& script) {
     return StartScripted(*launcher, folder, script);
   }
   // Waits for the end of a pass without reading its pipe.
-  static bool Ended(TTranscoderProcess& p) {
+  static bool Ended(transcoder::TTranscoderProcess& p) {
     return WaitUntil([&] { return !p.Status().running; });
   }
 
-  std::unique_ptr<TTranscoderLauncher> launcher = MakeNativeLauncher();
+  std::unique_ptr<transcoder::TTranscoderLauncher> launcher = transcoder::MakeNativeLauncher();
   TempFolder folder;
 };
 
@@ -139,7 +139,7 @@ TEST_F(ProcessTest, ExitCodeIsReadOnceEnded) {
 }
 
 TEST_F(ProcessTest, StartThatCannotRunGivesNothing) {
-  EXPECT_EQ(launcher->Start(TCommandLine{}), nullptr);
+  EXPECT_EQ(launcher->Start(transcoder::TCommandLine{}), nullptr);
   const std::u16string missing = U16(folder / "no-such-tool");
   EXPECT_EQ(launcher->Start(MakeCommand({missing, u"-i", u"x.mov"})), nullptr);
   // A folder is no program either.
@@ -151,8 +151,9 @@ TEST_F(ProcessTest, StartThatCannotRunGivesNothing) {
 TEST_F(ProcessTest, CommandReachesTheToolUnchanged) {
   const fs::path record = folder / "record.txt";
   SetEnvironment("FW_SCRIPTED_RECORD", record.u8string());
-  const TCommandLine command = MakeCommand({U16(ScriptedTranscoder()), u"-i", U16(folder / "my clip ä; $(x) 'q'.mov"),
-                                            u"-y", u"-b", u"1200k", U16(folder / "out.mp4")});
+  const transcoder::TCommandLine command =
+      MakeCommand({U16(ScriptedTranscoder()), u"-i", U16(folder / "my clip ä; $(x) 'q'.mov"), u"-y", u"-b", u"1200k",
+                   U16(folder / "out.mp4")});
   auto p = launcher->Start(command);
   SetEnvironment("FW_SCRIPTED_RECORD", "");
   ASSERT_TRUE(p);
@@ -220,7 +221,7 @@ TEST_F(ProcessTest, FloodingToolIsReadToItsEnd) {
 TEST_F(ProcessTest, TwoHundredPassesLeakNothing) {
   const fs::path scriptFile = folder / "short.txt";
   WriteFile(scriptFile, "text hello\\n\nexit 0\n");
-  const TCommandLine command = MakeCommand({U16(ScriptedTranscoder()), u"--script", U16(scriptFile)});
+  const transcoder::TCommandLine command = MakeCommand({U16(ScriptedTranscoder()), u"--script", U16(scriptFile)});
   auto run = [&](int i) {
     auto p = launcher->Start(command);
     ASSERT_TRUE(p) << "pass " << i << " did not start, " << LastSystemError();

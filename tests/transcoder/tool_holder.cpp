@@ -14,15 +14,15 @@ int main(int argc, char** argv) {
     std::fputs("usage: tool_holder PROGRAM [ARGUMENT...]\n", stderr);
     return 2;
   }
-  TCommandLine command;
+  transcoder::TCommandLine command;
   for (int i = 1; i < argc; ++i) {
     const std::u16string piece = Utf8ToUtf16(argv[i]);
     if (!command.text.empty()) command.text += u' ';
     command.text += u'"' + piece + u'"';
     command.args.push_back(piece);
   }
-  std::unique_ptr<TTranscoderLauncher> launcher = MakeNativeLauncher();
-  std::unique_ptr<TTranscoderProcess> tool = launcher->Start(command);
+  std::unique_ptr<transcoder::TTranscoderLauncher> launcher = transcoder::MakeNativeLauncher();
+  std::unique_ptr<transcoder::TTranscoderProcess> tool = launcher->Start(command);
   if (!tool) {
     std::fputs("tool_holder: the tool did not start\n", stderr);
     return 1;

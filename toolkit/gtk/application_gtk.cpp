@@ -5,7 +5,7 @@
 #include "base/text.h"
 #include "toolkit/gtk/gtk_toolkit.h"
 
-namespace tkgtk {
+namespace tk::gtk {
 
 std::string MnemonicFromCaption(const Text& caption) {
   Text out;
@@ -122,18 +122,6 @@ void Application::OpenUrl(const Text& url) {
   g_clear_error(&error);
 }
 
-void Application::ShowException(const std::exception& error) { ShowException(Utf8ToUtf16(error.what())); }
-
 void Application::ShowException(const Text& message) { ShowBox(message, title_, GTK_MESSAGE_ERROR, "dialog-error"); }
 
-void Dispatch(Application& app, const std::function<void()>& handler) {
-  try {
-    handler();
-  } catch (const std::exception& error) {
-    app.ShowException(error);
-  } catch (...) {
-    app.ShowException(u"Unknown error.");
-  }
-}
-
-}  // namespace tkgtk
+}  // namespace tk::gtk

@@ -1,7 +1,7 @@
 // TButton on a GtkButton; its '&' caption becomes a GTK mnemonic (Alt+letter).
 #include "toolkit/gtk/gtk_toolkit.h"
 
-namespace tkgtk {
+namespace tk::gtk {
 
 Button::Button() : widget_(SinkWidget(gtk_button_new())) {
   g_signal_connect(widget_.Get(), "clicked", G_CALLBACK(+[](GtkButton*, gpointer self) {
@@ -18,9 +18,6 @@ void Button::Create(const Text& caption) {
 
 bool Button::Enabled() const { return gtk_widget_get_sensitive(widget_.Get()); }
 
-void Button::SetEnabled(bool enabled) {
-  gtk_widget_set_sensitive(widget_.Get(), enabled);
-  if (OnEnabledChanged) OnEnabledChanged(enabled);
-}
+void Button::SetEnabled(bool enabled) { gtk_widget_set_sensitive(widget_.Get(), enabled); }
 
-}  // namespace tkgtk
+}  // namespace tk::gtk

@@ -6,7 +6,7 @@
 #include <fcntl.h>
 #include <gio/gunixfdlist.h>
 
-namespace tkgtk {
+namespace tk::gtk {
 
 namespace {
 
@@ -21,7 +21,7 @@ using ErrorOwner = PointerOwner<GError*, g_error_free>;
 
 }  // namespace
 
-Desktop::Desktop(GtkWindow* window, GApplication* application, const std::string& desktopId)
+Desktop::Desktop(GtkWindow* window, GtkApplication* application, const std::string& desktopId)
     : window_(GTK_WINDOW(g_object_ref(window))),
       application_(application),
       app_uri_("application://" + desktopId),
@@ -32,14 +32,24 @@ Desktop::Desktop(GtkWindow* window, GApplication* application, const std::string
                          if (gtk_window_is_active(GTK_WINDOW(w))) gtk_window_set_urgency_hint(GTK_WINDOW(w), FALSE);
                        }),
                        nullptr);
+  // When the session manager asks whether the session may end, a running
+  // job asks again not to: an inhibition made before the session manager
+  // knew the program may have been lost.
+  query_end_handler_ = g_signal_connect(application_, "query-end", G_CALLBACK(+[](GtkApplication*, gpointer self) {
+                                          auto* desktop = static_cast<Desktop*>(self);
+                                          if (desktop->busy_) desktop->HoldOffSessionEnd();
+                                        }),
+                                        this);
 }
 
 Desktop::~Desktop() {
   g_cancellable_cancel(alive_.Get());
   if (busy_time_) g_cancellable_cancel(busy_time_.Get());
   if (active_handler_ != 0) g_signal_handler_disconnect(window_.Get(), active_handler_);
+  if (query_end_handler_ != 0) g_signal_handler_disconnect(application_, query_end_handler_);
   if (busy_) SendProgress(0, false);
   ReleaseSleep();
+  ReleaseSessionEnd();
 }
 
 void Desktop::BusyChanged(bool busy) {
@@ -49,11 +59,13 @@ void Desktop::BusyChanged(bool busy) {
     gtk_window_set_urgency_hint(window_.Get(), FALSE);
     SendProgress(0, true);
     HoldOffSleep();
+    HoldOffSessionEnd();
   } else {
     // The job's message has been closed: its nudge is done too.
     gtk_window_set_urgency_hint(window_.Get(), FALSE);
     SendProgress(0, false);
     ReleaseSleep();
+    ReleaseSessionEnd();
   }
 }
 
@@ -73,7 +85,7 @@ void Desktop::SendProgress(double progress, bool visible) {
   const double shown = visible ? progress : -1;
   if (shown == shown_progress_) return;
   shown_progress_ = shown;
-  GDBusConnection* session = g_application_get_dbus_connection(application_);
+  GDBusConnection* session = g_application_get_dbus_connection(G_APPLICATION(application_));
   if (!session) return;
   GVariantBuilder properties;
   g_variant_builder_init(&properties, G_VARIANT_TYPE("a{sv}"));
@@ -126,7 +138,7 @@ void Desktop::OnInhibitor(GObject* source, GAsyncResult* result, gpointer data) 
   auto* self = static_cast<Desktop*>(data);
   gint32 index = -1;
   g_variant_get(answer.Get(), "(h)", &index);
-  fw::UniqueFd fd(g_unix_fd_list_get(fds.Get(), index, nullptr));
+  UniqueFd fd(g_unix_fd_list_get(fds.Get(), index, nullptr));
   if (!fd) return;
   // A transcoder started later must not carry the lock on after the program.
   fcntl(fd.Get(), F_SETFD, FD_CLOEXEC);
@@ -140,4 +152,17 @@ void Desktop::ReleaseSleep() {
   inhibitor_.Reset();
 }
 
-}  // namespace tkgtk
+void Desktop::HoldOffSessionEnd() {
+  if (session_cookie_ != 0) return;
+  // Zero where no session manager answers: the job runs as before.
+  session_cookie_ =
+      gtk_application_inhibit(application_, window_.Get(), GTK_APPLICATION_INHIBIT_LOGOUT, "A conversion is running");
+}
+
+void Desktop::ReleaseSessionEnd() {
+  if (session_cookie_ == 0) return;
+  gtk_application_uninhibit(application_, session_cookie_);
+  session_cookie_ = 0;
+}
+
+}  // namespace tk::gtk

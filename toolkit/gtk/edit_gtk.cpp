@@ -3,7 +3,7 @@
 // a style class, so the theme decides the actual shade.
 #include "toolkit/gtk/gtk_toolkit.h"
 
-namespace tkgtk {
+namespace tk::gtk {
 
 namespace {
 
@@ -54,4 +54,4 @@ void Edit::Repaint() {
   gtk_widget_queue_draw(widget_.Get());
 }
 
-}  // namespace tkgtk
+}  // namespace tk::gtk

@@ -2,8 +2,8 @@
 // box does, so the same close query answers both.
 #include "toolkit/gtk/gtk_toolkit.h"
 
-namespace tkgtk {
+namespace tk::gtk {
 
 void Form::Close() { gtk_window_close(window_); }
 
-}  // namespace tkgtk
+}  // namespace tk::gtk

@@ -7,7 +7,7 @@
 
 #include "base/pointer_owner.h"
 
-namespace tkgtk {
+namespace tk::gtk {
 
 // One reference to a GObject of type T.
 template <typename T>
@@ -28,4 +28,4 @@ using GStrvOwner = PointerOwner<gchar**, g_strfreev>;
 // A list whose items belong to someone else: only the links are freed.
 using GListOwner = PointerOwner<GList*, g_list_free>;
 
-}  // namespace tkgtk
+}  // namespace tk::gtk

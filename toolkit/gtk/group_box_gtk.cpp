@@ -3,7 +3,7 @@
 // a long caption never widens the fixed-size window.
 #include "toolkit/gtk/gtk_toolkit.h"
 
-namespace tkgtk {
+namespace tk::gtk {
 
 GroupBox::GroupBox() : frame_(SinkWidget(gtk_frame_new(nullptr))), label_(gtk_label_new(nullptr)) {
   gtk_label_set_ellipsize(GTK_LABEL(label_), PANGO_ELLIPSIZE_MIDDLE);
@@ -17,4 +17,4 @@ void GroupBox::SetCaption(const Text& caption) {
   gtk_label_set_text(GTK_LABEL(label_), Utf16ToUtf8(caption).c_str());
 }
 
-}  // namespace tkgtk
+}  // namespace tk::gtk

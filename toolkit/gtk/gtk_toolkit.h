@@ -13,7 +13,7 @@
 #include "toolkit/gtk/gobject_owners_gtk.h"
 #include "toolkit/toolkit.h"
 
-namespace tkgtk {
+namespace tk::gtk {
 
 using tk::Text;
 
@@ -37,16 +37,12 @@ class Application : public tk::TApplication {
   void MessageBox(const Text& text, const Text& caption, tk::TMsgIcon icon) override;
   void ShowMessage(const Text& text) override;
   void OpenUrl(const Text& url) override;
+  void ShowException(const Text& message) override;
 
   // The window that owns the message boxes.
   void SetMainWindow(GtkWindow* window) { main_window_ = window; }
   GtkWindow* MainWindow() const { return main_window_; }
   const Text& Title() const { return title_; }
-
-  // Shows an error that escaped a handler: its message in an error box
-  // captioned with the application title.
-  void ShowException(const std::exception& error);
-  void ShowException(const Text& message);
 
   // Runs a modal dialog owned by the main window. While it runs it can be
   // ended from outside (EndModalDialogs), e.g. when the program is told to
@@ -73,10 +69,6 @@ class Application : public tk::TApplication {
   std::vector<GtkDialog*> modal_;
 };
 
-// Calls a handler the way a toolkit's message loop does: an error that
-// escapes it is shown in the error box, and the program carries on.
-void Dispatch(Application& app, const std::function<void()>& handler);
-
 // The controls are made empty and given their content by Create (or their
 // setters), as the window builds them from its layout.
 
@@ -90,8 +82,6 @@ class Button : public tk::TButton {
   GtkWidget* Widget() const { return widget_.Get(); }
 
   std::function<void()> OnClick;
-  // Called after SetEnabled, with the new state.
-  std::function<void(bool)> OnEnabledChanged;
 
  private:
   WidgetRef widget_;
@@ -264,4 +254,4 @@ class OpenDialog : public tk::TOpenDialog {
   Text file_name_;
 };
 
-}  // namespace tkgtk
+}  // namespace tk::gtk

@@ -2,7 +2,7 @@
 // picture loader that the window's icon shares.
 #include "toolkit/gtk/gtk_toolkit.h"
 
-namespace tkgtk {
+namespace tk::gtk {
 
 GObjectRef<GdkPixbuf> LoadPicture(const char* type, const unsigned char* bytes, unsigned long size) {
   if (size == 0) return {};
@@ -23,4 +23,4 @@ void Image::Create(const unsigned char* png, unsigned long size) {
   if (has_picture_) gtk_image_set_from_pixbuf(GTK_IMAGE(widget_.Get()), picture.Get());
 }
 
-}  // namespace tkgtk
+}  // namespace tk::gtk

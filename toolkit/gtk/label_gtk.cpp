@@ -2,7 +2,7 @@
 // clicks and the cursor) around an underlined GtkLabel.
 #include "toolkit/gtk/gtk_toolkit.h"
 
-namespace tkgtk {
+namespace tk::gtk {
 
 Label::Label() : box_(SinkWidget(gtk_event_box_new())), label_(gtk_label_new(nullptr)) {
   gtk_event_box_set_visible_window(GTK_EVENT_BOX(box_.Get()), TRUE);
@@ -41,4 +41,4 @@ void Label::ShowCursor(tk::TCursor screenCursor) {
   gdk_window_set_cursor(window, cursor.Get());
 }
 
-}  // namespace tkgtk
+}  // namespace tk::gtk

@@ -7,7 +7,7 @@
 #include "base/text.h"
 #include "toolkit/gtk/gtk_toolkit.h"
 
-namespace tkgtk {
+namespace tk::gtk {
 
 namespace {
 
@@ -101,4 +101,4 @@ bool OpenDialog::Execute() {
   return picked;
 }
 
-}  // namespace tkgtk
+}  // namespace tk::gtk

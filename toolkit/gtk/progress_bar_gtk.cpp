@@ -2,7 +2,7 @@
 // Min..Max.
 #include "toolkit/gtk/gtk_toolkit.h"
 
-namespace tkgtk {
+namespace tk::gtk {
 
 ProgressBar::ProgressBar() : widget_(SinkWidget(gtk_progress_bar_new())) {}
 
@@ -18,4 +18,4 @@ void ProgressBar::SetPosition(int position) {
   gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(widget_.Get()), span > 0 ? (position_ - min_) / span : 0.0);
 }
 
-}  // namespace tkgtk
+}  // namespace tk::gtk

@@ -3,7 +3,7 @@
 // since GTK cannot clear a radio group otherwise.
 #include "toolkit/gtk/gtk_toolkit.h"
 
-namespace tkgtk {
+namespace tk::gtk {
 
 RadioGroup::RadioGroup() : frame_(SinkWidget(gtk_frame_new(nullptr))), grid_(gtk_grid_new()) {
   gtk_grid_set_column_homogeneous(GTK_GRID(grid_), TRUE);
@@ -49,4 +49,4 @@ void RadioGroup::SetItemIndex(int index) {
   gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(button), TRUE);
 }
 
-}  // namespace tkgtk
+}  // namespace tk::gtk

@@ -3,7 +3,7 @@
 // loop run; GLib does not dispatch a source again while its callback runs.
 #include "toolkit/gtk/gtk_toolkit.h"
 
-namespace tkgtk {
+namespace tk::gtk {
 
 Timer::~Timer() { SetEnabled(false); }
 
@@ -26,4 +26,4 @@ gboolean Timer::Tick(gpointer self) {
   return timer->source_ == source ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
 }
 
-}  // namespace tkgtk
+}  // namespace tk::gtk

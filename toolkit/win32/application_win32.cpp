@@ -6,7 +6,7 @@
 
 #include "toolkit/win32/toolkit_win32.h"
 
-namespace tkw {
+namespace tk::win32 {
 
 Application::Application(std::wstring title) : title_(std::move(title)) {}
 
@@ -48,21 +48,8 @@ void Application::ProcessMessages() {
   }
 }
 
-bool Application::Dispatch(const std::function<void()>& handler) {
-  if (!handler) return true;
-  try {
-    handler();
-    return true;
-  } catch (const std::exception& e) {
-    ShowException(WidenBytes(e.what()));
-  } catch (...) {
-    ShowException(L"Unknown error.");
-  }
-  return false;
-}
-
-void Application::ShowException(const std::wstring& message) {
-  ::MessageBoxW(main_, message.c_str(), title_.c_str(), MB_OK | MB_ICONERROR);
+void Application::ShowException(const tk::Text& message) {
+  ::MessageBoxW(main_, ToWide(message).c_str(), title_.c_str(), MB_OK | MB_ICONERROR);
 }
 
 namespace {
@@ -110,4 +97,4 @@ void Application::OpenUrl(const tk::Text& url) {
   ShellExecuteW(main_, L"open", ToWide(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
-}  // namespace tkw
+}  // namespace tk::win32

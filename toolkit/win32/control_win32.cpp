@@ -3,7 +3,7 @@
 
 #include "toolkit/win32/toolkit_win32.h"
 
-namespace tkw {
+namespace tk::win32 {
 
 namespace {
 // The property that holds a control window's object.
@@ -87,4 +87,4 @@ void MakeContainer(HWND groupBox) {
   SetWindowLongPtrW(groupBox, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ContainerProc));
 }
 
-}  // namespace tkw
+}  // namespace tk::win32

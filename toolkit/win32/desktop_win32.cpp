@@ -3,7 +3,7 @@
 // Windows, Wine), it is left out and the job goes on as before.
 #include "toolkit/win32/desktop_win32.h"
 
-namespace tkw {
+namespace tk::win32 {
 
 ComPtr<ITaskbarList3> DesktopSystem::CreateTaskbarList() {
   ComPtr<ITaskbarList3> list;
@@ -80,4 +80,4 @@ void Desktop::ShowOnTaskbar() {
   if (total_ != 0) list->SetProgressValue(window_, completed_, total_);
 }
 
-}  // namespace tkw
+}  // namespace tk::win32

@@ -11,7 +11,7 @@
 
 #include <functional>
 
-namespace tkw {
+namespace tk::win32 {
 
 // The system calls the desktop makes; the tests put recorders in their place.
 struct DesktopSystem {
@@ -59,4 +59,4 @@ class Desktop : public tk::TDesktop {
   ULONGLONG total_ = 0;
 };
 
-}  // namespace tkw
+}  // namespace tk::win32

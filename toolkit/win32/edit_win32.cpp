@@ -1,7 +1,7 @@
 // TEdit on an EDIT window; its background colour comes from WM_CTLCOLOR*.
 #include "toolkit/win32/toolkit_win32.h"
 
-namespace tkw {
+namespace tk::win32 {
 
 void Edit::Create(HWND parent, const Bounds& bounds, int id, HFONT font, bool tabStop) {
   Bind(CreateChild(L"EDIT", L"", ES_AUTOHSCROLL | ES_LEFT | (tabStop ? WS_TABSTOP : 0), WS_EX_CLIENTEDGE, parent,
@@ -33,4 +33,4 @@ HBRUSH Edit::CtlColor(HDC dc) {
   return GetSysColorBrush(index);
 }
 
-}  // namespace tkw
+}  // namespace tk::win32

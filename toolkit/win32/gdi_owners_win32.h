@@ -14,7 +14,7 @@
 #include "base/owner.h"
 #include "base/pointer_owner.h"
 
-namespace tkw {
+namespace tk::win32 {
 
 // A font, bitmap, brush or pen of one's own (never a stock object).
 using FontOwner = PointerOwner<HFONT, ::DeleteObject>;
@@ -51,4 +51,4 @@ struct ComTraits {
 template <typename I>
 using ComPtr = Owner<ComTraits<I>>;
 
-}  // namespace tkw
+}  // namespace tk::win32

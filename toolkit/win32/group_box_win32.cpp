@@ -2,7 +2,7 @@
 // controls inside it.
 #include "toolkit/win32/toolkit_win32.h"
 
-namespace tkw {
+namespace tk::win32 {
 
 void GroupBox::Create(HWND parent, const Bounds& bounds, const std::wstring& caption, int id, HFONT font) {
   Bind(CreateChild(L"BUTTON", caption, BS_GROUPBOX, 0, parent, bounds, id, font));
@@ -18,4 +18,4 @@ void GroupBox::SetCaption(const tk::Text& caption) {
   RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
 }
 
-}  // namespace tkw
+}  // namespace tk::win32

@@ -3,7 +3,7 @@
 
 #include "toolkit/win32/toolkit_win32.h"
 
-namespace tkw {
+namespace tk::win32 {
 
 namespace {
 
@@ -116,4 +116,4 @@ void Image::Paint(HDC dc) {
   AlphaBlend(dc, 0, 0, width_, height_, mem.Get(), 0, 0, width_, height_, blend);
 }
 
-}  // namespace tkw
+}  // namespace tk::win32

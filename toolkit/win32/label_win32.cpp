@@ -1,7 +1,7 @@
 // A clickable static text that takes the size of its caption.
 #include "toolkit/win32/toolkit_win32.h"
 
-namespace tkw {
+namespace tk::win32 {
 
 void Label::Create(HWND parent, int left, int top, const std::wstring& caption, int id, HFONT font, HCURSOR cursor) {
   cursor_ = cursor;
@@ -17,7 +17,7 @@ void Label::Create(HWND parent, int left, int top, const std::wstring& caption, 
 }
 
 void Label::Command(WORD code, HWND /*from*/) {
-  if (code == STN_CLICKED && app && OnClick) app->Dispatch(OnClick);
+  if (code == STN_CLICKED && OnClick) OnClick();
 }
 
-}  // namespace tkw
+}  // namespace tk::win32

@@ -4,7 +4,7 @@
 
 #include "toolkit/win32/toolkit_win32.h"
 
-namespace tkw {
+namespace tk::win32 {
 
 bool OpenDialog::Execute() {
   // "A|B|C|D" becomes "A\0B\0C\0D\0\0".
@@ -34,4 +34,4 @@ bool OpenDialog::Execute() {
   return true;
 }
 
-}  // namespace tkw
+}  // namespace tk::win32

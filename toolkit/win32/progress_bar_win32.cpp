@@ -2,7 +2,7 @@
 
 #include "toolkit/win32/toolkit_win32.h"
 
-namespace tkw {
+namespace tk::win32 {
 
 void ProgressBar::Create(HWND parent, const Bounds& bounds, int id, int min, int max) {
   Bind(CreateChild(PROGRESS_CLASSW, L"", 0, 0, parent, bounds, id, nullptr));
@@ -18,4 +18,4 @@ int ProgressBar::Position() const { return static_cast<int>(SendMessageW(hwnd_, 
 
 void ProgressBar::SetPosition(int position) { SendMessageW(hwnd_, PBM_SETPOS, static_cast<WPARAM>(position), 0); }
 
-}  // namespace tkw
+}  // namespace tk::win32

@@ -2,7 +2,7 @@
 // columns that are filled column by column.
 #include "toolkit/win32/toolkit_win32.h"
 
-namespace tkw {
+namespace tk::win32 {
 
 namespace {
 int TextHeightOf(HFONT font) {
@@ -75,4 +75,4 @@ void RadioGroup::UpdateTabStop() {
   }
 }
 
-}  // namespace tkw
+}  // namespace tk::win32

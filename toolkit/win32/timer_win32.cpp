@@ -1,7 +1,7 @@
 // TTimer on SetTimer: WM_TIMER messages of the owner window while enabled.
 #include "toolkit/win32/toolkit_win32.h"
 
-namespace tkw {
+namespace tk::win32 {
 
 Timer::~Timer() {
   if (enabled_ && owner_ && IsWindow(owner_)) KillTimer(owner_, id_);
@@ -25,7 +25,7 @@ void Timer::SetEnabled(bool enabled) {
 
 void Timer::Tick() {
   // A WM_TIMER already queued when the timer was switched off is dropped.
-  if (enabled_ && app && OnTimer) app->Dispatch(OnTimer);
+  if (enabled_ && OnTimer) OnTimer();
 }
 
-}  // namespace tkw
+}  // namespace tk::win32

@@ -27,7 +27,7 @@
 #include "toolkit/toolkit.h"
 #include "toolkit/win32/gdi_owners_win32.h"
 
-namespace tkw {
+namespace tk::win32 {
 
 // The whole text of a window.
 std::wstring WindowText(HWND hwnd);
@@ -83,12 +83,6 @@ class Application : public tk::TApplication {
   int Run();
   bool Terminated() const { return terminated_; }
 
-  // Runs an event handler. An error that escapes it is shown in the error box
-  // (caption: the application title) and the program carries on. Returns
-  // false when the handler raised.
-  bool Dispatch(const std::function<void()>& handler);
-  void ShowException(const std::wstring& message);
-
   // WM_SETCURSOR of any window of the program: sets the application-wide
   // cursor and answers true, or answers false while it is the default.
   bool ApplyScreenCursor();
@@ -99,6 +93,7 @@ class Application : public tk::TApplication {
   void MessageBox(const tk::Text& text, const tk::Text& caption, tk::TMsgIcon icon) override;
   void ShowMessage(const tk::Text& text) override;
   void OpenUrl(const tk::Text& url) override;
+  void ShowException(const tk::Text& message) override;
 
  private:
   void HandleMessage(MSG& msg);
@@ -119,7 +114,6 @@ class Button : public tk::TButton, public Control {
   void Command(WORD code, HWND from) override;
 
   std::function<void()> OnClick;
-  Application* app = nullptr;
 };
 
 // A single-line edit whose background is one of two system colours.
@@ -190,7 +184,6 @@ class Label : public Control {
   HCURSOR Cursor() const override { return cursor_; }
 
   std::function<void()> OnClick;
-  Application* app = nullptr;
 
  private:
   HCURSOR cursor_ = nullptr;
@@ -225,7 +218,6 @@ class Timer : public tk::TTimer {
   UINT_PTR Id() const { return id_; }
 
   std::function<void()> OnTimer;
-  Application* app = nullptr;
 
  private:
   HWND owner_ = nullptr;
@@ -253,4 +245,4 @@ class OpenDialog : public tk::TOpenDialog {
   std::wstring file_name_;
 };
 
-}  // namespace tkw
+}  // namespace tk::win32

@@ -14,10 +14,10 @@
 
 namespace {
 
-using tkgtk::Application;
-using tkgtk::GCharsOwner;
-using tkgtk::GListOwner;
-using tkgtk::WindowOwner;
+using tk::gtk::Application;
+using tk::gtk::GCharsOwner;
+using tk::gtk::GListOwner;
+using tk::gtk::WindowOwner;
 
 class GtkEnvironment : public ::testing::Environment {
  public:
@@ -98,12 +98,12 @@ TEST(GtkToolkit, MnemonicsFromAmpersandCaptions) {
       {u"snake_case", "snake__case"},
       {u"End&", "End"},
   };
-  for (const auto& c : cases) EXPECT_EQ(tkgtk::MnemonicFromCaption(c.caption), c.mnemonic);
+  for (const auto& c : cases) EXPECT_EQ(tk::gtk::MnemonicFromCaption(c.caption), c.mnemonic);
 }
 
 TEST(GtkToolkit, MovFilterMatchesAnyCase) {
-  const tkgtk::GObjectRef<GtkFileFilter> filter(GTK_FILE_FILTER(g_object_ref_sink(gtk_file_filter_new())));
-  gtk_file_filter_add_pattern(filter.Get(), tkgtk::CaselessGlob("*.mov").c_str());
+  const tk::gtk::GObjectRef<GtkFileFilter> filter(GTK_FILE_FILTER(g_object_ref_sink(gtk_file_filter_new())));
+  gtk_file_filter_add_pattern(filter.Get(), tk::gtk::CaselessGlob("*.mov").c_str());
   const struct {
     const char* name;
     bool shown;
@@ -152,7 +152,7 @@ TEST(GtkToolkit, AnErrorEscapingAHandlerIsShownAndTheProgramGoesOn) {
   Shown shown;
   const guint watcher = AnswerMessageBoxes(&shown);
   bool after = false;
-  tkgtk::Dispatch(app, [] { throw std::runtime_error("Cannot open file \"/x/clip.mp4\"."); });
+  tk::RunHandler(app, [] { throw std::runtime_error("Cannot open file \"/x/clip.mp4\"."); });
   after = true;
   EXPECT_TRUE(after);
   EXPECT_EQ(shown.count, 1);
@@ -161,7 +161,7 @@ TEST(GtkToolkit, AnErrorEscapingAHandlerIsShownAndTheProgramGoesOn) {
   EXPECT_EQ(shown.type, GTK_MESSAGE_ERROR);
   EXPECT_EQ(shown.icon, "dialog-error");
 
-  tkgtk::Dispatch(app, [] {});  // nothing escapes: nothing shown
+  tk::RunHandler(app, [] {});  // nothing escapes: nothing shown
   EXPECT_EQ(shown.count, 1);
   g_source_remove(watcher);
 }
@@ -186,7 +186,7 @@ TEST(GtkToolkit, ProcessMessagesRunsWhatIsWaiting) {
 }
 
 TEST(GtkToolkit, TimerTicksOnTheLoopUntilDisabled) {
-  tkgtk::Timer timer;
+  tk::gtk::Timer timer;
   timer.SetInterval(100);
   EXPECT_FALSE(timer.Enabled());
   int ticks = 0;
@@ -242,7 +242,7 @@ TEST(GtkToolkit, ScreenCursorCoversEveryWindow) {
 TEST(GtkToolkit, RadioGroupFillsColumnByColumn) {
   const std::vector<std::u16string> items{u"MPEG4",      u"DivX",      u"DVD (NTSC)", u"DVD (PAL)",
                                           u"VCD (NTSC)", u"VCD (PAL)", u"Xvid",       u"Song PSP"};
-  tkgtk::RadioGroup group;
+  tk::gtk::RadioGroup group;
   group.Create(u"AVI Video Format", items, 4);
   const GListOwner children(gtk_container_get_children(GTK_CONTAINER(group.Grid())));
   int seen = 0;
@@ -277,7 +277,7 @@ TEST(GtkToolkit, RadioGroupLeavesNoButtonBehind) {
   // away with the group.
   std::vector<GtkWidget*> buttons;
   {
-    tkgtk::RadioGroup group;
+    tk::gtk::RadioGroup group;
     group.Create(u"AVI Video Format", {u"MPEG4", u"DivX"}, 4);
     const GListOwner children(gtk_container_get_children(GTK_CONTAINER(group.Grid())));
     ASSERT_TRUE(children);
@@ -291,7 +291,7 @@ TEST(GtkToolkit, RadioGroupLeavesNoButtonBehind) {
 }
 
 TEST(GtkToolkit, ProgressBarKeepsItsRange) {
-  tkgtk::ProgressBar bar;
+  tk::gtk::ProgressBar bar;
   bar.Create(0, 100);
   GtkProgressBar* widget = GTK_PROGRESS_BAR(bar.Widget());
   const struct {
@@ -308,7 +308,7 @@ TEST(GtkToolkit, ProgressBarKeepsItsRange) {
 }
 
 TEST(GtkToolkit, EditColourAndText) {
-  tkgtk::Edit edit;
+  tk::gtk::Edit edit;
   GtkStyleContext* style = gtk_widget_get_style_context(edit.Widget());
   edit.SetText(u"/tmp/d\u00e9j\u00e0 vu.mov");
   EXPECT_EQ(edit.GetText(), u"/tmp/d\u00e9j\u00e0 vu.mov");
@@ -321,7 +321,7 @@ TEST(GtkToolkit, EditColourAndText) {
 }
 
 TEST(GtkToolkit, LongGroupCaptionDoesNotWidenTheWindow) {
-  tkgtk::GroupBox group;
+  tk::gtk::GroupBox group;
   group.SetCaption(u"Convert");
   EXPECT_EQ(group.Caption(), u"Convert");
   group.SetCaption(u"Convert to \"" + std::u16string(300, u'x') + u".mp4\" ...");
@@ -332,12 +332,17 @@ TEST(GtkToolkit, LongGroupCaptionDoesNotWidenTheWindow) {
 }
 
 TEST(GtkToolkit, ButtonStateAndClick) {
-  tkgtk::Button button;
+  tk::gtk::Button button;
   button.Create(u"&Convert");
   int clicks = 0;
   std::vector<bool> states;
   button.OnClick = [&] { ++clicks; };
-  button.OnEnabledChanged = [&](bool enabled) { states.push_back(enabled); };
+  // Every switch reaches the widget itself, where GTK's own accessibility and
+  // the window's tab chain read it.
+  g_signal_connect(button.Widget(), "notify::sensitive", G_CALLBACK(+[](GObject* w, GParamSpec*, gpointer seen) {
+                     static_cast<std::vector<bool>*>(seen)->push_back(gtk_widget_get_sensitive(GTK_WIDGET(w)));
+                   }),
+                   &states);
   EXPECT_EQ(std::string(gtk_button_get_label(GTK_BUTTON(button.Widget()))), "_Convert");
   EXPECT_TRUE(gtk_button_get_use_underline(GTK_BUTTON(button.Widget())));
   gtk_button_clicked(GTK_BUTTON(button.Widget()));
@@ -359,7 +364,7 @@ TEST(GtkToolkit, FormCloseAsksLikeTheCloseBox) {
                      return TRUE;  // refused
                    }),
                    &asked);
-  tkgtk::Form form(GTK_WINDOW(window));
+  tk::gtk::Form form(GTK_WINDOW(window));
   form.Close();
   ASSERT_TRUE(LoopUntil([&] { return asked == 1; }));
   EXPECT_TRUE(gtk_widget_get_visible(window));

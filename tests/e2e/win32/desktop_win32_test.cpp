@@ -82,8 +82,8 @@ class DesktopTest : public ::testing::Test {
   }
 
   // Recorders in place of the system; the window is in front unless told.
-  tkw::DesktopSystem Recorded() {
-    tkw::DesktopSystem system;
+  tk::win32::DesktopSystem Recorded() {
+    tk::win32::DesktopSystem system;
     system.setExecutionState = [this](EXECUTION_STATE state) {
       calls.push_back(state == (ES_CONTINUOUS | ES_SYSTEM_REQUIRED) ? "sleep held off"
                       : state == ES_CONTINUOUS                      ? "sleep allowed"
@@ -100,7 +100,7 @@ class DesktopTest : public ::testing::Test {
     system.createTaskbarList = [this] {
       calls.push_back("taskbar list");
       taskbar.AddRef();
-      return tkw::ComPtr<ITaskbarList3>(&taskbar);
+      return tk::win32::ComPtr<ITaskbarList3>(&taskbar);
     };
     return system;
   }
@@ -113,7 +113,7 @@ class DesktopTest : public ::testing::Test {
 
 TEST_F(DesktopTest, ASuccessfulJobInFront) {
   {
-    tkw::Desktop desktop(window, Recorded());
+    tk::win32::Desktop desktop(window, Recorded());
     desktop.TaskbarButtonCreated();
     desktop.BusyChanged(true);
     for (int position : {0, 24, 24, 51, 100}) desktop.ProgressChanged(position, 0, 100);
@@ -130,7 +130,7 @@ TEST_F(DesktopTest, ASuccessfulJobInFront) {
 
 TEST_F(DesktopTest, AFailedJobBehindOtherWindows) {
   inFront = false;
-  tkw::Desktop desktop(window, Recorded());
+  tk::win32::Desktop desktop(window, Recorded());
   desktop.TaskbarButtonCreated();
   desktop.BusyChanged(true);
   desktop.ProgressChanged(30, 0, 100);
@@ -148,7 +148,7 @@ TEST_F(DesktopTest, AFailedJobBehindOtherWindows) {
 }
 
 TEST_F(DesktopTest, TheButtonCreatedMidJobShowsWhereTheJobIs) {
-  tkw::Desktop desktop(window, Recorded());
+  tk::win32::Desktop desktop(window, Recorded());
   desktop.BusyChanged(true);
   desktop.ProgressChanged(40, 0, 100);
   desktop.JobEnded(false);
@@ -161,7 +161,7 @@ TEST_F(DesktopTest, TheButtonCreatedMidJobShowsWhereTheJobIs) {
 
 TEST_F(DesktopTest, AWindowThatGoesAwayBusyGivesSleepBack) {
   {
-    tkw::Desktop desktop(window, Recorded());
+    tk::win32::Desktop desktop(window, Recorded());
     desktop.BusyChanged(true);
   }
   EXPECT_EQ(calls, (Calls{"sleep held off", "sleep allowed"}));
@@ -170,10 +170,10 @@ TEST_F(DesktopTest, AWindowThatGoesAwayBusyGivesSleepBack) {
 // The system's own calls: whatever this system lacks (Wine has no taskbar
 // progress) leaves every step harmless.
 TEST_F(DesktopTest, TheSystemsOwnCallsLeaveTheJobUnharmed) {
-  tkw::Desktop desktop(window);
-  SendMessageW(window, tkw::Desktop::TaskbarButtonCreatedMessage(), 0, 0);
+  tk::win32::Desktop desktop(window);
+  SendMessageW(window, tk::win32::Desktop::TaskbarButtonCreatedMessage(), 0, 0);
   desktop.TaskbarButtonCreated();
-  const tkw::ComPtr<ITaskbarList3> list = tkw::DesktopSystem::CreateTaskbarList();
+  const tk::win32::ComPtr<ITaskbarList3> list = tk::win32::DesktopSystem::CreateTaskbarList();
   std::printf("the taskbar list is %s here\n", list ? "offered" : "missing");
   for (bool succeeded : {true, false}) {
     desktop.BusyChanged(true);
@@ -182,7 +182,7 @@ TEST_F(DesktopTest, TheSystemsOwnCallsLeaveTheJobUnharmed) {
     desktop.BusyChanged(false);
   }
   EXPECT_TRUE(IsWindow(window));
-  EXPECT_NE(tkw::Desktop::TaskbarButtonCreatedMessage(), 0u);
+  EXPECT_NE(tk::win32::Desktop::TaskbarButtonCreatedMessage(), 0u);
 }
 
 }  // namespace

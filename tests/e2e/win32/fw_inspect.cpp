@@ -206,7 +206,7 @@ std::string DescribeDialogs() {
 
 std::string DescribeProcesses() {
   std::string out = "[";
-  const fw::UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  const UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
   if (!snapshot.Valid()) return "[]";
   PROCESSENTRY32W entry{};
   entry.dwSize = sizeof(entry);
@@ -220,13 +220,13 @@ std::string DescribeProcesses() {
 
 int KillProcesses(const std::wstring& name) {
   int killed = 0;
-  const fw::UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  const UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
   if (!snapshot.Valid()) return 0;
   PROCESSENTRY32W entry{};
   entry.dwSize = sizeof(entry);
   for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more; more = Process32NextW(snapshot.Get(), &entry)) {
     if (lstrcmpiW(entry.szExeFile, name.c_str()) != 0) continue;
-    const fw::UniqueHandle process(OpenProcess(PROCESS_TERMINATE, FALSE, entry.th32ProcessID));
+    const UniqueHandle process(OpenProcess(PROCESS_TERMINATE, FALSE, entry.th32ProcessID));
     if (process.Valid()) killed += TerminateProcess(process.Get(), 1) ? 1 : 0;
   }
   return killed;

@@ -55,8 +55,8 @@ class BoxWatcher {
             HWND box = nullptr;
             EnumWindows(FindBoxOfProcess, reinterpret_cast<LPARAM>(&box));
             if (box && GetDlgItem(box, 0xFFFF)) {
-              seen_.caption = tkw::WindowText(box);
-              seen_.text = tkw::WindowText(GetDlgItem(box, 0xFFFF));
+              seen_.caption = tk::win32::WindowText(box);
+              seen_.text = tk::win32::WindowText(GetDlgItem(box, 0xFFFF));
               EnumChildWindows(box, FindIcon, reinterpret_cast<LPARAM>(&seen_.icon));
               seen_.owner = GetWindow(box, GW_OWNER);
               SendMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
@@ -82,7 +82,7 @@ class BoxWatcher {
 };
 
 // The timer under test, for the window procedure of its owner window.
-tkw::Timer* g_timer = nullptr;
+tk::win32::Timer* g_timer = nullptr;
 
 LRESULT CALLBACK TimerOwnerProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (m == WM_TIMER && g_timer && w == g_timer->Id()) {
@@ -103,13 +103,13 @@ class ToolkitTest : public ::testing::Test {
   void TearDown() override { DestroyWindow(main_); }
 
   HWND main_ = nullptr;
-  tkw::Application app_{L"Flickwright"};
+  tk::win32::Application app_{L"Flickwright"};
 };
 
 TEST_F(ToolkitTest, AnErrorEscapingAHandlerIsShownAndTheProgramCarriesOn) {
   BoxWatcher watcher;
   bool ranAfter = false;
-  EXPECT_FALSE(app_.Dispatch([] {
+  EXPECT_FALSE(tk::RunHandler(app_, [] {
     throw std::runtime_error(
         "Cannot open \xE2\x80\x9C"
         "clip.mov\xE2\x80\x9D");
@@ -119,7 +119,7 @@ TEST_F(ToolkitTest, AnErrorEscapingAHandlerIsShownAndTheProgramCarriesOn) {
   EXPECT_EQ(box.text, L"Cannot open \u201Cclip.mov\u201D");
   EXPECT_TRUE(box.icon);
   EXPECT_EQ(box.owner, main_);
-  EXPECT_TRUE(app_.Dispatch([&] { ranAfter = true; }));
+  EXPECT_TRUE(tk::RunHandler(app_, [&] { ranAfter = true; }));
   EXPECT_TRUE(ranAfter);
 }
 
@@ -149,8 +149,7 @@ TEST_F(ToolkitTest, MessageBoxesCarryTheirCaptionsAndIcons) {
 }
 
 TEST_F(ToolkitTest, TimerTicksOnlyWhileEnabledAndProcessMessagesDeliversThem) {
-  tkw::Timer timer;
-  timer.app = &app_;
+  tk::win32::Timer timer;
   int ticks = 0;
   timer.OnTimer = [&] { ++ticks; };
   // The timer's messages go to a window whose procedure hands them back.
@@ -195,12 +194,12 @@ TEST_F(ToolkitTest, ProcessMessagesNoticesTheQuitRequest) {
 
 TEST_F(ToolkitTest, ControlsAnswerWhatTheJobAsks) {
   HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-  tkw::GroupBox group;
+  tk::win32::GroupBox group;
   group.Create(main_, {0, 0, 280, 60}, L"Convert", 10, font);
   group.SetCaption(u"Convert to \"D:\\Out\\clip.mp4\" ...");
   EXPECT_EQ(group.Caption(), u"Convert to \"D:\\Out\\clip.mp4\" ...");
 
-  tkw::Edit edit;
+  tk::win32::Edit edit;
   edit.Create(group.Handle(), {8, 20, 200, 21}, 11, font, true);
   edit.SetText(u"  Z:\\a b\\\u00e9t\u00e9.mov ");
   EXPECT_EQ(edit.GetText(), u"  Z:\\a b\\\u00e9t\u00e9.mov ");
@@ -210,13 +209,13 @@ TEST_F(ToolkitTest, ControlsAnswerWhatTheJobAsks) {
   EXPECT_FALSE(edit.Enabled());
   EXPECT_EQ(edit.Color(), tk::TColor::clBtnFace);
   {
-    const tkw::WindowDc dc = tkw::GetWindowDc(edit.Handle());
+    const tk::win32::WindowDc dc = tk::win32::GetWindowDc(edit.Handle());
     EXPECT_EQ(edit.CtlColor(dc.Get().object), GetSysColorBrush(COLOR_BTNFACE));
     edit.SetColor(tk::TColor::clWindow);
     EXPECT_EQ(edit.CtlColor(dc.Get().object), GetSysColorBrush(COLOR_WINDOW));
   }
 
-  tkw::RadioGroup radio;
+  tk::win32::RadioGroup radio;
   const std::wstring items[] = {L"A", L"B", L"C", L"D", L"E"};
   radio.Create(main_, {0, 70, 280, 69}, L"Format", 12, font, items, 5, 2, 200);
   EXPECT_EQ(radio.ItemIndex(), -1);
@@ -238,7 +237,7 @@ TEST_F(ToolkitTest, ControlsAnswerWhatTheJobAsks) {
   EXPECT_FALSE(radio.Enabled());
   EXPECT_FALSE(IsWindowEnabled(radio.Item(4)));
 
-  tkw::ProgressBar bar;
+  tk::win32::ProgressBar bar;
   bar.Create(group.Handle(), {8, 44, 200, 12}, 13, 0, 100);
   EXPECT_EQ(bar.Min(), 0);
   EXPECT_EQ(bar.Max(), 100);

@@ -14,7 +14,7 @@
 namespace scripted {
 std::vector<std::string> Arguments(int, char**) {
   int count = 0;
-  const fw::LocalOwner<wchar_t**> list(::CommandLineToArgvW(::GetCommandLineW(), &count));
+  const LocalOwner<wchar_t**> list(::CommandLineToArgvW(::GetCommandLineW(), &count));
   wchar_t** wide = list.Get();
   std::vector<std::string> args;
   for (int i = 0; wide && i < count; ++i) args.push_back(NarrowWide(wide[i]));
@@ -65,8 +65,8 @@ bool StartSelf(const std::vector<std::string>& args) {
   ZeroMemory(&info, sizeof info);
   if (!::CreateProcessW(self.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info))
     return false;
-  const fw::UniqueHandle process(info.hProcess);
-  const fw::UniqueHandle thread(info.hThread);
+  const UniqueHandle process(info.hProcess);
+  const UniqueHandle thread(info.hThread);
   return true;
 }
 
