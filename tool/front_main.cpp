@@ -17,59 +17,59 @@ constexpr int kCannotStart = 126;
 // A source that is no movie.
 constexpr int kNoPicture = 1;
 
-class RelaySink : public front::TextSink {
+class RelaySink : public tool::TextSink {
  public:
   void Text(std::string_view piece) override { relay_.Text(piece); }
   void Idle() override { relay_.Idle(); }
   void End() {
     relay_.End();
-    front::FinishOutput();
+    tool::FinishOutput();
   }
 
  private:
-  front::ConsoleRelay relay_{[](std::string_view text) { front::WriteOutput(text); }};
+  tool::ConsoleRelay relay_{[](std::string_view text) { tool::WriteOutput(text); }};
 };
 
 // Takes FFmpeg's listing of a movie's streams; none of it reaches the console.
-class ListingSink : public front::TextSink {
+class ListingSink : public tool::TextSink {
  public:
   void Text(std::string_view piece) override { listing.Feed(piece); }
   void Idle() override {}
 
-  front::StreamListing listing;
+  tool::StreamListing listing;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args = front::CommandArguments(argc, argv);
+  const std::vector<std::string> args = tool::CommandArguments(argc, argv);
   const std::optional<std::string> ffmpeg =
-      front::FindTranscoder(front::OwnFolder(), front::PathVariable(), front::kPlatformSearch, front::IsProgram);
+      tool::FindTranscoder(tool::OwnFolder(), tool::PathVariable(), tool::kPlatformSearch, tool::IsProgram);
   if (!ffmpeg) {
-    front::WriteMessage(std::string("Flickwright.dll: FFmpeg was not found. Put ") + front::kPlatformSearch.fileName +
+    tool::WriteMessage(std::string("Flickwright.dll: FFmpeg was not found. Put ") + tool::kPlatformSearch.fileName +
                         " beside Flickwright.dll or in a folder on PATH.\n");
     return kNotFound;
   }
-  std::vector<std::string> ffmpegArgs = front::TranscoderArguments(args);
-  if (const std::optional<std::string> source = front::ConversionSource(args)) {
+  std::vector<std::string> ffmpegArgs = tool::TranscoderArguments(args);
+  if (const std::optional<std::string> source = tool::ConversionSource(args)) {
     // A listing that fails (an unreadable movie) adds nothing, and the
     // conversion then fails with FFmpeg's own reason.
     ListingSink listed;
-    front::RunTranscoder(*ffmpeg, front::StreamListArguments(*source), listed);
+    tool::RunTranscoder(*ffmpeg, tool::StreamListArguments(*source), listed);
     listed.listing.End();
     if (listed.listing.WithoutPicture()) {
       // FFmpeg would write a file without video and call it a success.
-      front::WriteMessage("Flickwright.dll: " + *source +
+      tool::WriteMessage("Flickwright.dll: " + *source +
                           " has no picture (no video stream): only a movie can be converted.\n");
       return kNoPicture;
     }
-    ffmpegArgs = front::AdaptedToSource(args, std::move(ffmpegArgs), listed.listing);
+    ffmpegArgs = tool::AdaptedToSource(args, std::move(ffmpegArgs), listed.listing);
   }
   RelaySink sink;
-  const std::optional<int> code = front::RunTranscoder(*ffmpeg, ffmpegArgs, sink);
+  const std::optional<int> code = tool::RunTranscoder(*ffmpeg, ffmpegArgs, sink);
   sink.End();
   if (!code) {
-    front::WriteMessage("Flickwright.dll: FFmpeg could not be started: " + *ffmpeg + "\n");
+    tool::WriteMessage("Flickwright.dll: FFmpeg could not be started: " + *ffmpeg + "\n");
     return kCannotStart;
   }
   return *code;

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
-namespace front {
+namespace tool {
 namespace {
 
 // Options that take no value. Every other option is read as taking one, so
@@ -269,4 +269,4 @@ std::vector<std::string> AdaptedToSource(const std::vector<std::string>& frontAr
   return transcoderArgs;
 }
 
-}  // namespace front
+}  // namespace tool

@@ -10,7 +10,7 @@
 
 #include "tool/picture_fit.h"
 
-namespace front {
+namespace tool {
 
 // `frontArgs` are the front's arguments after its own name. The result starts
 // with the options the front always adds, then the given ones, mapped.
@@ -80,4 +80,4 @@ std::vector<std::string> WithVideoFilter(std::vector<std::string> transcoderArgs
 std::vector<std::string> AdaptedToSource(const std::vector<std::string>& frontArgs,
                                          std::vector<std::string> transcoderArgs, const StreamListing& listing);
 
-}  // namespace front
+}  // namespace tool

@@ -164,7 +164,7 @@ int main(int argc, char** argv) {
   // The listing the front has FFmpeg make before each conversion.
   Timing listing;
   std::vector<std::string> listArgs = {"ffmpeg"};
-  for (const std::string& a : front::StreamListArguments(clip.string())) listArgs.push_back(a);
+  for (const std::string& a : tool::StreamListArguments(clip.string())) listArgs.push_back(a);
   for (int run = 0; run < std::max(runs, 5); ++run) {
     const auto start = Clock::now();
     const RunResult r = RunProgram(listArgs);
@@ -185,15 +185,15 @@ int main(int argc, char** argv) {
     // The same FFmpeg command the front runs, started directly.
     std::vector<std::string> direct = {"ffmpeg"};
     std::vector<std::string> mapped =
-        front::TranscoderArguments(std::vector<std::string>(viaFront.begin() + 1, viaFront.end()));
+        tool::TranscoderArguments(std::vector<std::string>(viaFront.begin() + 1, viaFront.end()));
     // What the front adds for this source (the fitted picture of the fixed
     // frames, PSP's silent track), so that "cpu +" is the front's stream
     // listing and relaying.
     {
-      front::StreamListing listing;
+      tool::StreamListing listing;
       listing.Feed(probe.output);
       listing.End();
-      mapped = front::AdaptedToSource(std::vector<std::string>(viaFront.begin() + 1, viaFront.end()), std::move(mapped),
+      mapped = tool::AdaptedToSource(std::vector<std::string>(viaFront.begin() + 1, viaFront.end()), std::move(mapped),
                                       listing);
     }
     direct.insert(direct.end(), mapped.begin(), mapped.end());

@@ -17,7 +17,7 @@
 #include "tool/progress_rewriter.h"
 #include "tool/windows_command_line.h"
 
-namespace front {
+namespace tool {
 namespace {
 
 using Args = std::vector<std::string>;
@@ -643,4 +643,4 @@ TEST(FindTranscoder, LooksBesideTheFrontFirstThenPathInOrder) {
 }
 
 }  // namespace
-}  // namespace front
+}  // namespace tool
