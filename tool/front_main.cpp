@@ -33,10 +33,12 @@ class RelaySink : public tool::TextSink {
 // Takes FFmpeg's listing of a movie's streams; none of it reaches the console.
 class ListingSink : public tool::TextSink {
  public:
-  void Text(std::string_view piece) override { listing.Feed(piece); }
+  explicit ListingSink(tool::StreamListing& listing) : listing_(listing) {}
+  void Text(std::string_view piece) override { listing_.Feed(piece); }
   void Idle() override {}
 
-  tool::StreamListing listing;
+ private:
+  tool::StreamListing& listing_;
 };
 
 }  // namespace
@@ -47,26 +49,21 @@ int main(int argc, char** argv) {
       tool::FindTranscoder(tool::OwnFolder(), tool::PathVariable(), tool::kPlatformSearch, tool::IsProgram);
   if (!ffmpeg) {
     tool::WriteMessage(std::string("Flickwright.dll: FFmpeg was not found. Put ") + tool::kPlatformSearch.fileName +
-                        " beside Flickwright.dll or in a folder on PATH.\n");
+                       " beside Flickwright.dll or in a folder on PATH.\n");
     return kNotFound;
   }
-  std::vector<std::string> ffmpegArgs = tool::TranscoderArguments(args);
-  if (const std::optional<std::string> source = tool::ConversionSource(args)) {
-    // A listing that fails (an unreadable movie) adds nothing, and the
-    // conversion then fails with FFmpeg's own reason.
-    ListingSink listed;
-    tool::RunTranscoder(*ffmpeg, tool::StreamListArguments(*source), listed);
-    listed.listing.End();
-    if (listed.listing.WithoutPicture()) {
-      // FFmpeg would write a file without video and call it a success.
-      tool::WriteMessage("Flickwright.dll: " + *source +
-                          " has no picture (no video stream): only a movie can be converted.\n");
-      return kNoPicture;
-    }
-    ffmpegArgs = tool::AdaptedToSource(args, std::move(ffmpegArgs), listed.listing);
+  const tool::TranscoderRun run =
+      tool::PlanTranscoderRun(args, [&](const std::vector<std::string>& listArgs, tool::StreamListing& listing) {
+        ListingSink listed(listing);
+        tool::RunTranscoder(*ffmpeg, listArgs, listed);
+      });
+  if (run.sourceWithoutPicture) {
+    tool::WriteMessage("Flickwright.dll: " + *run.sourceWithoutPicture +
+                       " has no picture (no video stream): only a movie can be converted.\n");
+    return kNoPicture;
   }
   RelaySink sink;
-  const std::optional<int> code = tool::RunTranscoder(*ffmpeg, ffmpegArgs, sink);
+  const std::optional<int> code = tool::RunTranscoder(*ffmpeg, run.args, sink);
   sink.End();
   if (!code) {
     tool::WriteMessage("Flickwright.dll: FFmpeg could not be started: " + *ffmpeg + "\n");
