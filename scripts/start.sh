@@ -17,24 +17,12 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   headless=1
 fi
 
-# Build tools, GTK 3, FFmpeg and GoogleTest (the configure step wants it).
-scripts/install-deps.sh run
-
+# Build tools, GTK 3, FFmpeg and GoogleTest (the configure step wants it);
+# without a display also the virtual display and what drives the window on it.
 if [ $headless -eq 1 ]; then
-  # The virtual display and what drives the window on it.
-  demo_pkgs=(xvfb xdotool imagemagick dbus-daemon dbus-bin at-spi2-core python3 python3-pyatspi)
-  missing=()
-  for p in "${demo_pkgs[@]}"; do
-    dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
-  done
-  if [ ${#missing[@]} -gt 0 ]; then
-    sudo_cmd=()
-    [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-    echo "start: installing ${missing[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    "${sudo_cmd[@]}" apt-get update -q
-    "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
-  fi
+  scripts/install-deps.sh demo
+else
+  scripts/install-deps.sh run
 fi
 
 echo "start: building the Linux program in $build_dir"

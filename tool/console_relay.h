@@ -9,7 +9,7 @@
 
 #include "tool/progress_rewriter.h"
 
-namespace front {
+namespace tool {
 
 class ConsoleRelay {
  public:
@@ -32,4 +32,4 @@ class ConsoleRelay {
   ProgressRewriter rewriter_;
 };
 
-}  // namespace front
+}  // namespace tool

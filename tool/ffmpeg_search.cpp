@@ -3,7 +3,7 @@
 
 #include <vector>
 
-namespace front {
+namespace tool {
 namespace {
 
 std::string InFolder(std::string folder, const SearchRules& rules) {
@@ -39,4 +39,4 @@ std::optional<std::string> FindTranscoder(const std::string& ownFolder, const st
   return std::nullopt;
 }
 
-}  // namespace front
+}  // namespace tool

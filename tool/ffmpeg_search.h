@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace front {
+namespace tool {
 
 struct SearchRules {
   char listSeparator;    // between PATH entries: ':' or ';'
@@ -24,4 +24,4 @@ std::optional<std::string> FindTranscoder(const std::string& ownFolder, const st
                                           const SearchRules& rules,
                                           const std::function<bool(const std::string&)>& isProgram);
 
-}  // namespace front
+}  // namespace tool

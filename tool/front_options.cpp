@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
-namespace front {
+namespace tool {
 namespace {
 
 // Options that take no value. Every other option is read as taking one, so
@@ -100,78 +100,99 @@ void ReadPictureLine(std::string_view line, SourcePicture& picture) {
   }
 }
 
+// Everything the front reads from its arguments, in one walk over them.
+struct FrontLine {
+  std::vector<std::string> transcoderArgs;
+  std::optional<std::string> source;  // the first -i's value
+  bool output = false;                // a file name after the source
+  bool psp = false;                   // the last -f is psp: a PSP movie
+  std::optional<FixedFrame> target;   // the last -target with a known frame
+  std::optional<FixedFrame> size;     // the last valid -s
+};
+
+// What FFmpeg's -target gives each of them: the frame of the TV system.
+std::optional<FixedFrame> TargetFrame(const std::string& v) {
+  const bool pal = v == "pal-dvd" || v == "pal-vcd";
+  const bool ntsc = v == "ntsc-dvd" || v == "ntsc-vcd" || v == "film-dvd" || v == "film-vcd";
+  if (!pal && !ntsc) return std::nullopt;
+  const bool dvd = v.size() > 4 && v.compare(v.size() - 4, 4, "-dvd") == 0;
+  return dvd ? FixedFrame{720, pal ? 576 : 480, FrameAspect::kDvd}
+             : FixedFrame{352, pal ? 288 : 240, FrameAspect::kVcd};
+}
+
+std::optional<FixedFrame> SizeFrame(const std::string& v) {
+  int w = 0, h = 0;
+  char x = 0, rest = 0;
+  if (std::sscanf(v.c_str(), "%7d%c%7d%c", &w, &x, &h, &rest) == 3 && x == 'x' && w > 0 && h > 0) {
+    return FixedFrame{w, h, FrameAspect::kSquare};
+  }
+  return std::nullopt;
+}
+
+FrontLine ReadFrontLine(const std::vector<std::string>& frontArgs) {
+  FrontLine line;
+  // -nostdin: the program's pipe on standard input never carries anything,
+  // and FFmpeg must not wait on it or take its keys as commands.
+  line.transcoderArgs = {"-hide_banner", "-nostdin"};
+  ForEachOption(frontArgs, [&](const std::string& arg, const std::string* value) {
+    if (!value) {
+      line.transcoderArgs.push_back(arg);
+      if (!IsOption(arg) && line.source) line.output = true;
+      return;
+    }
+    // The bitrate meant the video's; today's FFmpeg warns that -b is
+    // ambiguous but means the same, so this only silences the warning.
+    line.transcoderArgs.push_back(arg == "-b" ? "-b:v" : arg);
+    // The libfaac encoder was removed from FFmpeg; the native AAC encoder
+    // writes the same kind of stream.
+    line.transcoderArgs.push_back(IsAudioCodecOption(arg) && *value == "libfaac" ? "aac" : *value);
+    if (arg == "-i" && !line.source) {
+      line.source = *value;
+    } else if (arg == "-f") {
+      line.psp = *value == "psp";
+    } else if (arg == "-target") {
+      if (const std::optional<FixedFrame> frame = TargetFrame(*value)) line.target = frame;
+    } else if (arg == "-s") {
+      if (const std::optional<FixedFrame> frame = SizeFrame(*value)) line.size = frame;
+    }
+  });
+  return line;
+}
+
+std::optional<FixedFrame> FrameOf(const FrontLine& line) {
+  if (line.target) return line.target;
+  if (line.size && line.psp) return line.size;
+  return std::nullopt;
+}
+
+std::vector<std::string> AdaptedToLine(const FrontLine& line, std::vector<std::string> transcoderArgs,
+                                       const StreamListing& listing) {
+  const std::optional<FixedFrame> frame = FrameOf(line);
+  const std::optional<SourcePicture> picture = listing.Picture();
+  if (frame && picture) {
+    // A picture whose size the listing did not give is left to FFmpeg as
+    // before; the conversion then says what is wrong with it.
+    if (const std::optional<PictureFit> fit = FitPicture(*picture, *frame)) {
+      transcoderArgs = WithVideoFilter(std::move(transcoderArgs), FitFilter(*fit, *frame));
+    }
+  }
+  if (line.psp && listing.VideoWithoutSound()) transcoderArgs = WithSilentTrack(std::move(transcoderArgs));
+  return transcoderArgs;
+}
+
 }  // namespace
 
 std::vector<std::string> TranscoderArguments(const std::vector<std::string>& frontArgs) {
-  // -nostdin: the program's pipe on standard input never carries anything,
-  // and FFmpeg must not wait on it or take its keys as commands.
-  std::vector<std::string> out = {"-hide_banner", "-nostdin"};
-  for (size_t i = 0; i < frontArgs.size(); ++i) {
-    const std::string& arg = frontArgs[i];
-    if (!IsOption(arg) || IsFlag(arg) || i + 1 == frontArgs.size()) {
-      out.push_back(arg);
-      continue;
-    }
-    std::string value = frontArgs[++i];
-    if (arg == "-b") {
-      // The bitrate meant the video's; today's FFmpeg warns that -b is
-      // ambiguous but means the same, so this only silences the warning.
-      out.push_back("-b:v");
-    } else {
-      out.push_back(arg);
-    }
-    // The libfaac encoder was removed from FFmpeg; the native AAC encoder
-    // writes the same kind of stream.
-    if (IsAudioCodecOption(arg) && value == "libfaac") value = "aac";
-    out.push_back(std::move(value));
-  }
-  return out;
+  return ReadFrontLine(frontArgs).transcoderArgs;
 }
 
 std::optional<std::string> ConversionSource(const std::vector<std::string>& frontArgs) {
-  std::optional<std::string> source;
-  bool output = false;
-  ForEachOption(frontArgs, [&](const std::string& arg, const std::string* value) {
-    if (value && arg == "-i" && !source) source = *value;
-    if (!value && !IsOption(arg) && source) output = true;
-  });
-  return output ? source : std::nullopt;
-}
-
-bool IsPspLine(const std::vector<std::string>& frontArgs) {
-  bool psp = false;
-  ForEachOption(frontArgs, [&](const std::string& option, const std::string* value) {
-    if (value && option == "-f") psp = *value == "psp";
-  });
-  return psp;
+  const FrontLine line = ReadFrontLine(frontArgs);
+  return line.output ? line.source : std::nullopt;
 }
 
 std::optional<FixedFrame> FixedFrameOf(const std::vector<std::string>& frontArgs) {
-  std::optional<FixedFrame> target;
-  std::optional<FixedFrame> size;
-  ForEachOption(frontArgs, [&](const std::string& option, const std::string* value) {
-    if (!value) return;
-    if (option == "-target") {
-      // What FFmpeg's -target gives each of them: the frame of the TV system.
-      const std::string& v = *value;
-      const bool pal = v == "pal-dvd" || v == "pal-vcd";
-      const bool ntsc = v == "ntsc-dvd" || v == "ntsc-vcd" || v == "film-dvd" || v == "film-vcd";
-      const bool dvd = v.size() > 4 && v.compare(v.size() - 4, 4, "-dvd") == 0;
-      if (pal || ntsc) {
-        target = dvd ? FixedFrame{720, pal ? 576 : 480, FrameAspect::kDvd}
-                     : FixedFrame{352, pal ? 288 : 240, FrameAspect::kVcd};
-      }
-    } else if (option == "-s") {
-      int w = 0, h = 0;
-      char x = 0, rest = 0;
-      if (std::sscanf(value->c_str(), "%7d%c%7d%c", &w, &x, &h, &rest) == 3 && x == 'x' && w > 0 && h > 0) {
-        size = FixedFrame{w, h, FrameAspect::kSquare};
-      }
-    }
-  });
-  if (target) return target;
-  if (size && IsPspLine(frontArgs)) return size;
-  return std::nullopt;
+  return FrameOf(ReadFrontLine(frontArgs));
 }
 
 std::vector<std::string> StreamListArguments(const std::string& source) {
@@ -256,17 +277,25 @@ std::vector<std::string> WithVideoFilter(std::vector<std::string> transcoderArgs
 
 std::vector<std::string> AdaptedToSource(const std::vector<std::string>& frontArgs,
                                          std::vector<std::string> transcoderArgs, const StreamListing& listing) {
-  const std::optional<FixedFrame> frame = FixedFrameOf(frontArgs);
-  const std::optional<SourcePicture> picture = listing.Picture();
-  if (frame && picture) {
-    // A picture whose size the listing did not give is left to FFmpeg as
-    // before; the conversion then says what is wrong with it.
-    if (const std::optional<PictureFit> fit = FitPicture(*picture, *frame)) {
-      transcoderArgs = WithVideoFilter(std::move(transcoderArgs), FitFilter(*fit, *frame));
-    }
-  }
-  if (IsPspLine(frontArgs) && listing.VideoWithoutSound()) transcoderArgs = WithSilentTrack(std::move(transcoderArgs));
-  return transcoderArgs;
+  return AdaptedToLine(ReadFrontLine(frontArgs), std::move(transcoderArgs), listing);
 }
 
-}  // namespace front
+TranscoderRun PlanTranscoderRun(const std::vector<std::string>& frontArgs, const StreamLister& listStreams) {
+  FrontLine line = ReadFrontLine(frontArgs);
+  TranscoderRun run;
+  if (!line.source || !line.output) {
+    run.args = std::move(line.transcoderArgs);
+    return run;
+  }
+  StreamListing listing;
+  listStreams(StreamListArguments(*line.source), listing);
+  listing.End();
+  if (listing.WithoutPicture()) {
+    run.sourceWithoutPicture = line.source;
+    return run;
+  }
+  run.args = AdaptedToLine(line, std::move(line.transcoderArgs), listing);
+  return run;
+}
+
+}  // namespace tool

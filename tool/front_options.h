@@ -3,6 +3,7 @@
 // replaced, and with FFmpeg told never to read its standard input.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,7 +11,7 @@
 
 #include "tool/picture_fit.h"
 
-namespace front {
+namespace tool {
 
 // `frontArgs` are the front's arguments after its own name. The result starts
 // with the options the front always adds, then the given ones, mapped.
@@ -32,9 +33,6 @@ std::optional<std::string> ConversionSource(const std::vector<std::string>& fron
 // `-f psp -s 480x272`), or nothing for the formats that keep the source's
 // size.
 std::optional<FixedFrame> FixedFrameOf(const std::vector<std::string>& frontArgs);
-
-// True for a line whose output is a PSP movie (`-f psp`).
-bool IsPspLine(const std::vector<std::string>& frontArgs);
 
 // FFmpeg's arguments that list the streams of `source` and convert nothing.
 std::vector<std::string> StreamListArguments(const std::string& source);
@@ -80,4 +78,25 @@ std::vector<std::string> WithVideoFilter(std::vector<std::string> transcoderArgs
 std::vector<std::string> AdaptedToSource(const std::vector<std::string>& frontArgs,
                                          std::vector<std::string> transcoderArgs, const StreamListing& listing);
 
-}  // namespace front
+// What the front has FFmpeg do for its arguments.
+struct TranscoderRun {
+  std::vector<std::string> args;  // FFmpeg's arguments
+  // A conversion's source in which the listing found no picture: nothing is
+  // to be run (FFmpeg would write a file without video and call it a
+  // success).
+  std::optional<std::string> sourceWithoutPicture;
+};
+
+// Runs FFmpeg with `listArgs` (StreamListArguments) and feeds its text to
+// `listing` as it comes. A listing that fails (an unreadable movie) feeds
+// what came, and the conversion then fails with FFmpeg's own reason.
+using StreamLister = std::function<void(const std::vector<std::string>& listArgs, StreamListing& listing)>;
+
+// The front's work before the conversion, in one walk over `frontArgs`: the
+// options mapped and, when the line converts a source, the source listed
+// through `listStreams` and the options adapted to it. The front's main and
+// its benchmark both plan with it, so that the benchmark runs what the front
+// runs.
+TranscoderRun PlanTranscoderRun(const std::vector<std::string>& frontArgs, const StreamLister& listStreams);
+
+}  // namespace tool

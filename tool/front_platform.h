@@ -10,7 +10,7 @@
 
 #include "tool/ffmpeg_search.h"
 
-namespace front {
+namespace tool {
 
 // The platform's rules for finding FFmpeg.
 extern const SearchRules kPlatformSearch;
@@ -56,4 +56,4 @@ void FinishOutput();
 // A message of the front's own, on its standard error.
 void WriteMessage(std::string_view utf8);
 
-}  // namespace front
+}  // namespace tool

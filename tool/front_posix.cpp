@@ -21,7 +21,7 @@
 #include "tool/front_platform.h"
 #include "transcoder/child_process_posix.h"
 
-namespace front {
+namespace tool {
 namespace {
 
 void WriteAll(int fd, std::string_view text) {
@@ -138,4 +138,4 @@ void FinishOutput() {}
 
 void WriteMessage(std::string_view utf8) { WriteAll(2, utf8); }
 
-}  // namespace front
+}  // namespace tool

@@ -12,7 +12,7 @@
 #include "tool/windows_command_line.h"
 #include "transcoder/child_process_win32.h"
 
-namespace front {
+namespace tool {
 namespace {
 
 void WriteAll(HANDLE h, std::string_view bytes) {
@@ -155,4 +155,4 @@ void WriteMessage(std::string_view utf8) {
   WriteAll(GetStdHandle(STD_ERROR_HANDLE), NarrowWide(WidenBytes(utf8), CP_OEMCP));
 }
 
-}  // namespace front
+}  // namespace tool

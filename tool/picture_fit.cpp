@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numeric>
 
-namespace front {
+namespace tool {
 namespace {
 
 constexpr int64_t kLargest = kLargestPictureSide;
@@ -105,4 +105,4 @@ std::string FitFilter(const PictureFit& fit, const FixedFrame& frame) {
          ":" + std::to_string(fit.y) + ",setsar=" + std::to_string(fit.sarNum) + "/" + std::to_string(fit.sarDen);
 }
 
-}  // namespace front
+}  // namespace tool

@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-namespace front {
+namespace tool {
 
 // Larger than any side of a picture FFmpeg decodes, and small enough that
 // the products of sizes and pixel aspects stay far inside 64 bits.
@@ -69,4 +69,4 @@ std::optional<PictureFit> FitPicture(const SourcePicture& source, const FixedFra
 // rotation (FFmpeg 4.1 to 7 alike). Only scale, pad and setsar.
 std::string FitFilter(const PictureFit& fit, const FixedFrame& frame);
 
-}  // namespace front
+}  // namespace tool

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace front {
+namespace tool {
 namespace {
 
 constexpr std::string_view kMarker = "time=";
@@ -115,4 +115,4 @@ std::string ProgressRewriter::Flush() {
   return out;
 }
 
-}  // namespace front
+}  // namespace tool

@@ -1,6 +1,6 @@
 #include "tool/windows_command_line.h"
 
-namespace front {
+namespace tool {
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -97,4 +97,4 @@ std::string JoinWindowsCommandLine(const std::vector<std::string>& args) {
   return line;
 }
 
-}  // namespace front
+}  // namespace tool

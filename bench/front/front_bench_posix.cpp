@@ -19,6 +19,7 @@
 #include "build_settings.h"
 #include "front_support_posix.h"
 #include "job/flickwright_form.h"
+#include "job/formats.h"
 #include "support/headless_toolkit.h"
 #include "tool/front_options.h"
 #include "transcoder/files.h"
@@ -95,7 +96,8 @@ int main(int argc, char** argv) {
   int runs = 1;
   int seconds = 20;
   bool job = true;
-  std::vector<int> formats = {0, 1, 2, 3, 4, 5, 6, 7};
+  std::vector<int> formats;
+  for (int index = 0; index < static_cast<int>(kOutputFormats.size()); ++index) formats.push_back(index);
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--clip") && i + 1 < argc) {
       clipArg = argv[++i];
@@ -106,7 +108,7 @@ int main(int argc, char** argv) {
     } else if (!std::strcmp(argv[i], "--formats") && i + 1 < argc) {
       formats.clear();
       for (const char* p = argv[++i]; *p; ++p) {
-        if (*p >= '0' && *p <= '7') formats.push_back(*p - '0');
+        if (*p >= '0' && *p - '0' < static_cast<int>(kOutputFormats.size())) formats.push_back(*p - '0');
       }
     } else if (!std::strcmp(argv[i], "--no-job")) {
       job = false;
@@ -164,7 +166,7 @@ int main(int argc, char** argv) {
   // The listing the front has FFmpeg make before each conversion.
   Timing listing;
   std::vector<std::string> listArgs = {"ffmpeg"};
-  for (const std::string& a : front::StreamListArguments(clip.string())) listArgs.push_back(a);
+  for (const std::string& a : tool::StreamListArguments(clip.string())) listArgs.push_back(a);
   for (int run = 0; run < std::max(runs, 5); ++run) {
     const auto start = Clock::now();
     const RunResult r = RunProgram(listArgs);
@@ -176,27 +178,28 @@ int main(int argc, char** argv) {
   std::printf("%-11s %8s %8s %7s %8s %8s %8s %8s %7s\n", "format", "direct", "front", "ratio", "job", "job/dir",
               "cpu dir", "cpu frnt", "cpu +");
 
-  const char* names[] = {"MPEG4", "DivX", "DVD (NTSC)", "DVD (PAL)", "VCD (NTSC)", "VCD (PAL)", "Xvid", "Song PSP"};
   for (int index : formats) {
     const fs::path out = dir / ("bench" + Utf16ToUtf8(OutputSuffix(index)));
     const transcoder::TCommandLine command =
         BuildCommandLine(front16, clip.u16string(), out.u16string(), jpConvert, index, bitrate);
     std::vector<std::string> viaFront = Utf8Args(command);
-    // The same FFmpeg command the front runs, started directly.
-    std::vector<std::string> direct = {"ffmpeg"};
-    std::vector<std::string> mapped =
-        front::TranscoderArguments(std::vector<std::string>(viaFront.begin() + 1, viaFront.end()));
-    // What the front adds for this source (the fitted picture of the fixed
-    // frames, PSP's silent track), so that "cpu +" is the front's stream
-    // listing and relaying.
-    {
-      front::StreamListing listing;
-      listing.Feed(probe.output);
-      listing.End();
-      mapped = front::AdaptedToSource(std::vector<std::string>(viaFront.begin() + 1, viaFront.end()), std::move(mapped),
-                                      listing);
+    // The same FFmpeg command the front runs (the fitted picture of the
+    // fixed frames, PSP's silent track), planned as the front plans it and
+    // started directly, so that "cpu +" is the front's stream listing and
+    // relaying.
+    const tool::TranscoderRun planned =
+        tool::PlanTranscoderRun(std::vector<std::string>(viaFront.begin() + 1, viaFront.end()),
+                                [](const std::vector<std::string>& listArgs, tool::StreamListing& listing) {
+                                  std::vector<std::string> argv = {"ffmpeg"};
+                                  argv.insert(argv.end(), listArgs.begin(), listArgs.end());
+                                  listing.Feed(RunProgram(argv).output);
+                                });
+    if (planned.sourceWithoutPicture) {
+      std::fprintf(stderr, "%s has no picture\n", planned.sourceWithoutPicture->c_str());
+      return 1;
     }
-    direct.insert(direct.end(), mapped.begin(), mapped.end());
+    std::vector<std::string> direct = {"ffmpeg"};
+    direct.insert(direct.end(), planned.args.begin(), planned.args.end());
 
     Timing direct_, front_;
     double jobBest = 1e9;
@@ -213,7 +216,8 @@ int main(int argc, char** argv) {
       std::snprintf(jobText[0], sizeof jobText[0], "%.2f", jobBest);
       std::snprintf(jobText[1], sizeof jobText[1], "%.3f", jobBest / direct_.wall);
     }
-    std::printf("%-11s %8.2f %8.2f %7.3f %8s %8s %8.2f %8.2f %7.3f\n", names[index], direct_.wall, front_.wall,
+    std::printf("%-11s %8.2f %8.2f %7.3f %8s %8s %8.2f %8.2f %7.3f\n",
+                Utf16ToUtf8(kOutputFormats[index].caption).c_str(), direct_.wall, front_.wall,
                 front_.wall / direct_.wall, jobText[0], jobText[1], direct_.cpu, front_.cpu, front_.cpu - direct_.cpu);
     std::fflush(stdout);
   }

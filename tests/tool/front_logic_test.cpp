@@ -17,7 +17,7 @@
 #include "tool/progress_rewriter.h"
 #include "tool/windows_command_line.h"
 
-namespace front {
+namespace tool {
 namespace {
 
 using Args = std::vector<std::string>;
@@ -403,6 +403,57 @@ TEST(AdaptedToSource, FitsFixedFramesAndAddsPspSound) {
   EXPECT_EQ(AdaptedToSource(dvd, TranscoderArguments(dvd), listed("")), TranscoderArguments(dvd));
 }
 
+// The front's main and its benchmark plan alike: a conversion lists its
+// source once, a source without picture stops it, anything else only maps.
+TEST(PlanTranscoderRun, ListsOnlyAConversionsSourceAndStopsWithoutPicture) {
+  const std::string phone =
+      "  Stream #0:0[0x1](und): Video: h264 (High) (avc1 / 0x31637661), yuv420p, 1920x1080 [SAR 1:1 DAR 16:9], "
+      "25 fps\n    Side data:\n      displaymatrix: rotation of -90.00 degrees";
+  const std::string sound = "  Stream #0:1[0x2](und): Audio: aac (LC), 48000 Hz, stereo\n";
+  const Args dvd = {"-i", "s.mov", "-y", "-target", "pal-dvd", "o.vob"};
+  const Args optionLikeName = {"-i", "-f", "-y", "-target", "pal-vcd", "psp"};
+  struct Case {
+    const char* what;
+    Args frontArgs;
+    std::string listingText;
+    std::optional<std::string> listed;  // the source whose streams are listed
+    std::optional<std::string> withoutPicture;
+    Args planned;  // when there is something to run
+  };
+  const Case cases[] = {
+      {"probe", {"-i", "/m/a b.mov"}, phone, std::nullopt, std::nullopt, TranscoderArguments({"-i", "/m/a b.mov"})},
+      // The last line of the listing comes without its line feed.
+      {"DVD from a rotated phone movie",
+       dvd,
+       sound + phone,
+       "s.mov",
+       std::nullopt,
+       {"-hide_banner", "-nostdin", "-i", "s.mov", "-y", "-target", "pal-dvd", "-vf",
+        "scale=304:576,pad=720:576:208:0,setsar=16/15", "o.vob"}},
+      {"a sound file", dvd, sound, "s.mov", "s.mov", {}},
+      {"a listing that failed", dvd, "s.mov: Invalid data found when processing input\n", "s.mov", std::nullopt,
+       TranscoderArguments(dvd)},
+      {"a source named like an option", optionLikeName, sound, "-f", "-f", {}},
+      {"nothing", {}, phone, std::nullopt, std::nullopt, {"-hide_banner", "-nostdin"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<Args> listings;
+    const TranscoderRun run = PlanTranscoderRun(c.frontArgs, [&](const Args& listArgs, StreamListing& listing) {
+      listings.push_back(listArgs);
+      listing.Feed(c.listingText);
+    });
+    if (c.listed) {
+      EXPECT_EQ(listings, std::vector<Args>{StreamListArguments(*c.listed)}) << c.what;
+    } else {
+      EXPECT_TRUE(listings.empty()) << c.what;
+    }
+    EXPECT_EQ(run.sourceWithoutPicture, c.withoutPicture) << c.what;
+    if (!c.withoutPicture) {
+      EXPECT_EQ(run.args, c.planned) << c.what;
+    }
+  }
+}
+
 // ---------------------------------------------------------------- clock
 
 TEST(ClockToSeconds, ReadsEveryFormFfmpegWrites) {
@@ -643,4 +694,4 @@ TEST(FindTranscoder, LooksBesideTheFrontFirstThenPathInOrder) {
 }
 
 }  // namespace
-}  // namespace front
+}  // namespace tool

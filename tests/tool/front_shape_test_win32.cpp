@@ -97,7 +97,7 @@ class WindowsFrontShapes : public ::testing::Test {
   Ran Ffmpeg(const std::vector<std::string>& args) const {
     std::vector<std::string> all = {Utf8(ffmpeg)};
     all.insert(all.end(), args.begin(), args.end());
-    return RunCommandLine(WidenBytes(front::JoinWindowsCommandLine(all)));
+    return RunCommandLine(WidenBytes(tool::JoinWindowsCommandLine(all)));
   }
 
   // The conversion exactly as the program starts it: its own command line.

@@ -220,10 +220,10 @@ TEST_F(WindowsFront, ProgramLinesReachFfmpegMappedAndItsTextComesBackAsTheProgra
   ASSERT_EQ(records[0].size(), 1u);  // one command line per run
   const std::string ffmpegPath = Utf16ToUtf8(FromWide(ffmpeg.wstring()));
   const std::string src = Utf16ToUtf8(FromWide(source.wstring()));
-  EXPECT_EQ(front::SplitWindowsCommandLine(records[0][0]), (Args{ffmpegPath, "-hide_banner", "-nostdin", "-i", src}));
-  EXPECT_EQ(front::SplitWindowsCommandLine(records[1][0]), (Args{ffmpegPath, "-hide_banner", "-nostdin", "-i", src}));
+  EXPECT_EQ(tool::SplitWindowsCommandLine(records[0][0]), (Args{ffmpegPath, "-hide_banner", "-nostdin", "-i", src}));
+  EXPECT_EQ(tool::SplitWindowsCommandLine(records[1][0]), (Args{ffmpegPath, "-hide_banner", "-nostdin", "-i", src}));
   EXPECT_EQ(
-      front::SplitWindowsCommandLine(records[2][0]),
+      tool::SplitWindowsCommandLine(records[2][0]),
       (Args{ffmpegPath, "-hide_banner", "-nostdin", "-i", src, "-y", "-vcodec", "mpeg4", "-b:v", "801k", "-acodec",
             "aac", "-ab", "128000", "-ar", "48000", "-ac", "2", Utf16ToUtf8(FromWide(output.wstring()))}));
 }

@@ -83,7 +83,7 @@ struct Measured {
 // Reads FFmpeg's text from MeasureArguments.
 inline Measured ReadMeasured(const std::string& text) {
   Measured m;
-  front::StreamListing listing;
+  tool::StreamListing listing;
   listing.Feed(text);
   listing.End();
   if (const auto picture = listing.Picture()) {
