@@ -25,6 +25,8 @@ from harness import check, log, wait_for  # noqa: E402
 BROWSE_TITLE = "Please select a output folder"
 OPEN_TITLE = "Open"
 FORMATS = ["MPEG4", "DivX", "DVD (NTSC)", "DVD (PAL)", "VCD (NTSC)", "VCD (PAL)", "Xvid", "Song PSP"]
+# The picture of the idle window the README shows (docs/images/ holds a copy).
+WINDOW_PICTURE = "flickwright-linux.png"
 BUSY_CONTROLS = [("push button", "Open"), ("push button", "Convert"), ("push button", "Close")]
 
 
@@ -179,6 +181,8 @@ def case_window(s, args):
     check(s.checked(s.control("radio button", "MPEG4")), "MPEG4 not selected at start")
     check(s.entry_text() == "" and s.progress() == 0 and s.convert_caption() == "Convert", "start state")
     check(s.find("label", "www.flickwright.example", s.window) is not None, "web label caption")
+    # The idle window as it first shows: the picture the documentation uses.
+    log("window screenshot:", s.screenshot(WINDOW_PICTURE, window_only=True, margin=0))
 
     # Keyboard order: source box, Open, the selected format, Convert, Close.
     choose_format(s, "VCD (NTSC)")

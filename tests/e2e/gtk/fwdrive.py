@@ -277,14 +277,13 @@ class Session:
         result = subprocess.run([self.x_helper, "cursor"], env=self.env, capture_output=True, text=True)
         return result.stdout.strip()
 
-    def screenshot(self, name, window_only=False, around=()):
+    def screenshot(self, name, window_only=False, around=(), margin=12):
         """A picture of the screen, or of the main window (and the given
         nodes, such as a message box over it) with a margin."""
         path = os.path.join(self.artifacts, name)
         command = ["import", "-window", "root"]
         if window_only:
             boxes = [n.queryComponent().getExtents(pyatspi.DESKTOP_COORDS) for n in (self.window,) + tuple(around)]
-            margin = 12
             left = max(0, min(b.x for b in boxes) - margin)
             top = max(0, min(b.y for b in boxes) - margin)
             right = max(b.x + b.width for b in boxes) + margin

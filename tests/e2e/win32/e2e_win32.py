@@ -31,6 +31,9 @@ from winedrive import (CANCEL_ID, CLOSE, CONVERT, FIRST_FORMAT_ITEM, FORMAT_ITEM
                        WS_CAPTION, WS_MAXIMIZEBOX, WS_MINIMIZEBOX, WS_SYSMENU, WS_THICKFRAME, WWW, FORMAT_GROUP,
                        Failure, PointerShape, Screen, check, log, read_png, run_job, wait_for, windows_path)
 
+# The picture of the idle window the README shows (docs/images/ holds a copy).
+WINDOW_PICTURE = "flickwright-windows.png"
+
 
 def case_prefix(s, args):
     """A fresh Wine prefix for the GUI tests."""
@@ -118,6 +121,8 @@ def case_start(s, args):
     c = check_start_window(s, main)
     check_logo(s, c)
     s.screenshot("e2e_win32_start.png")
+    # The idle window as it first shows: the picture the documentation uses.
+    s.screenshot(WINDOW_PICTURE, s.ask("main")["window"])
 
     # Focus order: source box, Open, the selected format, Convert, Close.
     order = [SOURCE_EDIT, OPEN, FIRST_FORMAT_ITEM, CONVERT, CLOSE, SOURCE_EDIT]

@@ -461,10 +461,13 @@ class Session:
     def type(self, text):
         self.xdo("type", "--delay", 40, text)
 
-    def screenshot(self, name):
+    def screenshot(self, name, rect=None):
+        """A picture of the screen, or of the rectangle [x, y, width, height]
+        of it (a window's "window" or "screen" as fw_inspect reports it)."""
         os.makedirs(self.args.artifacts, exist_ok=True)
         path = os.path.join(self.args.artifacts, name)
-        subprocess.run(["import", "-display", self.display, "-window", "root", path], check=True)
+        crop = ["-crop", "%dx%d+%d+%d" % (rect[2], rect[3], rect[0], rect[1]), "+repage"] if rect else []
+        subprocess.run(["import", "-display", self.display, "-window", "root"] + crop + [path], check=True)
         log("screenshot", path)
         return path
 
