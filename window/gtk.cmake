@@ -30,7 +30,7 @@ add_executable(flickwright
   folder_browser_gtk.cpp
   ${FW_ARTWORK_SOURCES}
 )
-target_link_libraries(flickwright PRIVATE flickwright_gtk flickwright_layout flickwright_platform flickwright_core)
+target_link_libraries(flickwright PRIVATE flickwright_toolkit_gtk flickwright_window flickwright_transcoder flickwright_job)
 target_include_directories(flickwright PRIVATE ${PROJECT_SOURCE_DIR})
 set_target_properties(flickwright PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 # The program is run from its folder together with its transcoder front.

@@ -57,7 +57,7 @@ fw_gtk_e2e_tests(e2e_gtk_desktop_ e2e_gtk_desktop.py job killed no_logind themes
 
 # The toolkit's controls on a real display.
 add_executable(toolkit_gtk_tests ${CMAKE_CURRENT_SOURCE_DIR}/gtk/toolkit_gtk_test.cpp)
-target_link_libraries(toolkit_gtk_tests PRIVATE flickwright_gtk flickwright_core GTest::gtest GTest::gtest_main)
+target_link_libraries(toolkit_gtk_tests PRIVATE flickwright_toolkit_gtk flickwright_job GTest::gtest GTest::gtest_main)
 target_include_directories(toolkit_gtk_tests PRIVATE ${PROJECT_SOURCE_DIR})
 add_test(NAME toolkit_gtk_tests
          COMMAND ${FW_SYSTEM_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/gtk/with_xvfb.py $<TARGET_FILE:toolkit_gtk_tests>)
