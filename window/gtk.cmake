@@ -2,15 +2,12 @@
 
 # The artwork is compiled into the program, so that its folder holds only the
 # program and its transcoder: the logo picture, its variant for dark themes,
-# and the icon (whose largest image the window shows). Either is optional while it does not exist.
+# and the icon (whose largest image the window shows).
 set(FW_ARTWORK_SOURCES "")
 foreach(_fw_art "logo.png;kLogoPng" "logo_dark.png;kLogoDarkPng" "flickwright.ico;kIconIco")
   list(GET _fw_art 0 _fw_file)
   list(GET _fw_art 1 _fw_name)
-  set(_fw_in "")
-  if(EXISTS ${PROJECT_SOURCE_DIR}/resources/${_fw_file})
-    set(_fw_in ${PROJECT_SOURCE_DIR}/resources/${_fw_file})
-  endif()
+  set(_fw_in ${PROJECT_SOURCE_DIR}/resources/${_fw_file})
   set(_fw_out ${CMAKE_BINARY_DIR}/generated/flickwright_${_fw_name}.cpp)
   add_custom_command(
     OUTPUT ${_fw_out}
@@ -34,6 +31,4 @@ target_link_libraries(flickwright PRIVATE flickwright_toolkit_gtk flickwright_wi
 target_include_directories(flickwright PRIVATE ${PROJECT_SOURCE_DIR})
 set_target_properties(flickwright PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 # The program is run from its folder together with its transcoder front.
-if(TARGET flickwright_front)
-  add_dependencies(flickwright flickwright_front)
-endif()
+add_dependencies(flickwright flickwright_front)

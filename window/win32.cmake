@@ -17,6 +17,4 @@ set_property(SOURCE ${PROJECT_SOURCE_DIR}/resources/flickwright.rc APPEND PROPER
   ${PROJECT_SOURCE_DIR}/resources/logo.png)
 target_link_libraries(Flickwright PRIVATE
   flickwright_window flickwright_transcoder flickwright_job flickwright_toolkit_win32)
-if(TARGET flickwright_front)
-  add_dependencies(Flickwright flickwright_front)
-endif()
+add_dependencies(Flickwright flickwright_front)
