@@ -8,6 +8,10 @@ foreach(_fw_art "logo.png;kLogoPng" "logo_dark.png;kLogoDarkPng" "flickwright.ic
   list(GET _fw_art 0 _fw_file)
   list(GET _fw_art 1 _fw_name)
   set(_fw_in ${PROJECT_SOURCE_DIR}/resources/${_fw_file})
+  # A missing input would fail only the build, with make's bare "no rule".
+  if(NOT EXISTS ${_fw_in})
+    message(FATAL_ERROR "resources/${_fw_file} is missing: the program carries it (resources/make_artwork.py makes it)")
+  endif()
   set(_fw_out ${CMAKE_BINARY_DIR}/generated/flickwright_${_fw_name}.cpp)
   add_custom_command(
     OUTPUT ${_fw_out}
@@ -18,7 +22,7 @@ foreach(_fw_art "logo.png;kLogoPng" "logo_dark.png;kLogoDarkPng" "flickwright.ic
     VERBATIM)
   list(APPEND FW_ARTWORK_SOURCES ${_fw_out})
 endforeach()
-# Artwork added later is picked up by the next configure.
+# A file taken from resources/ is missed at the next build's configure step.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources)
 
 add_executable(flickwright
