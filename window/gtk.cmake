@@ -2,14 +2,15 @@
 
 # The artwork is compiled into the program, so that its folder holds only the
 # program and its transcoder: the logo picture, its variant for dark themes,
-# and the icon (whose largest image the window shows). Either is optional while it does not exist.
+# and the icon (whose largest image the window shows).
 set(FW_ARTWORK_SOURCES "")
 foreach(_fw_art "logo.png;kLogoPng" "logo_dark.png;kLogoDarkPng" "flickwright.ico;kIconIco")
   list(GET _fw_art 0 _fw_file)
   list(GET _fw_art 1 _fw_name)
-  set(_fw_in "")
-  if(EXISTS ${PROJECT_SOURCE_DIR}/resources/${_fw_file})
-    set(_fw_in ${PROJECT_SOURCE_DIR}/resources/${_fw_file})
+  set(_fw_in ${PROJECT_SOURCE_DIR}/resources/${_fw_file})
+  # A missing input would fail only the build, with make's bare "no rule".
+  if(NOT EXISTS ${_fw_in})
+    message(FATAL_ERROR "resources/${_fw_file} is missing: the program carries it (resources/make_artwork.py makes it)")
   endif()
   set(_fw_out ${CMAKE_BINARY_DIR}/generated/flickwright_${_fw_name}.cpp)
   add_custom_command(
@@ -21,7 +22,7 @@ foreach(_fw_art "logo.png;kLogoPng" "logo_dark.png;kLogoDarkPng" "flickwright.ic
     VERBATIM)
   list(APPEND FW_ARTWORK_SOURCES ${_fw_out})
 endforeach()
-# Artwork added later is picked up by the next configure.
+# A file taken from resources/ is missed at the next build's configure step.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources)
 
 add_executable(flickwright
@@ -30,10 +31,8 @@ add_executable(flickwright
   folder_browser_gtk.cpp
   ${FW_ARTWORK_SOURCES}
 )
-target_link_libraries(flickwright PRIVATE flickwright_gtk flickwright_layout flickwright_platform flickwright_core)
+target_link_libraries(flickwright PRIVATE flickwright_toolkit_gtk flickwright_window flickwright_transcoder flickwright_job)
 target_include_directories(flickwright PRIVATE ${PROJECT_SOURCE_DIR})
 set_target_properties(flickwright PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 # The program is run from its folder together with its transcoder front.
-if(TARGET flickwright_front)
-  add_dependencies(flickwright flickwright_front)
-endif()
+add_dependencies(flickwright flickwright_front)

@@ -263,7 +263,7 @@ void MainWindow::OnDeleteEvent() {
 }
 
 void MainWindow::PickLogo() {
-  if (kLogoDarkPngSize == 0 || !LogoImage.HasPicture()) return;
+  if (!LogoImage.HasPicture()) return;
   // The theme's text colour tells its background: light text is written on
   // a dark window, where the logo's dark wordmark would almost vanish.
   GtkStyleContext* style = gtk_widget_get_style_context(window_);

@@ -16,7 +16,5 @@ set_property(SOURCE ${PROJECT_SOURCE_DIR}/resources/flickwright.rc APPEND PROPER
   ${PROJECT_SOURCE_DIR}/resources/flickwright.ico
   ${PROJECT_SOURCE_DIR}/resources/logo.png)
 target_link_libraries(Flickwright PRIVATE
-  flickwright_layout flickwright_platform flickwright_core flickwright_toolkit_win32)
-if(TARGET flickwright_front)
-  add_dependencies(Flickwright flickwright_front)
-endif()
+  flickwright_window flickwright_transcoder flickwright_job flickwright_toolkit_win32)
+add_dependencies(Flickwright flickwright_front)

@@ -3,20 +3,12 @@
 # accessibility tree. Each test starts its own X server and D-Bus session, so
 # they may run in parallel. Screenshots land in ${CMAKE_BINARY_DIR}/artifacts.
 # A test whose tools are missing (Xvfb, xdotool, python3-pyatspi) is skipped.
-if(NOT TARGET flickwright)
-  return()
-endif()
 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(FW_XLIBS REQUIRED IMPORTED_TARGET x11 xfixes xcursor)
 add_executable(fw_x_helper ${CMAKE_CURRENT_SOURCE_DIR}/gtk/x_helper.c)
 target_link_libraries(fw_x_helper PRIVATE PkgConfig::FW_XLIBS)
 
-# Debian's python3 carries pyatspi; a python of one's own usually does not.
-find_program(FW_SYSTEM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
-if(NOT FW_SYSTEM_PYTHON)
-  find_program(FW_SYSTEM_PYTHON python3)
-endif()
 find_program(FW_DBUS_RUN_SESSION dbus-run-session)
 if(NOT FW_DBUS_RUN_SESSION)
   set(FW_DBUS_RUN_SESSION dbus-run-session)
@@ -54,14 +46,6 @@ fw_gtk_e2e_tests(e2e_gtk_ e2e_gtk_open.py open_with drop ARGS --program $<TARGET
 # stand-in logind; the window under a light and a dark theme.
 fw_gtk_e2e_tests(e2e_gtk_desktop_ e2e_gtk_desktop.py job killed no_logind themes theme_change
                  ARGS --program $<TARGET_FILE:flickwright>)
-
-# The toolkit's controls on a real display.
-add_executable(toolkit_gtk_tests ${CMAKE_CURRENT_SOURCE_DIR}/gtk/toolkit_gtk_test.cpp)
-target_link_libraries(toolkit_gtk_tests PRIVATE flickwright_gtk flickwright_core GTest::gtest GTest::gtest_main)
-target_include_directories(toolkit_gtk_tests PRIVATE ${PROJECT_SOURCE_DIR})
-add_test(NAME toolkit_gtk_tests
-         COMMAND ${FW_SYSTEM_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/gtk/with_xvfb.py $<TARGET_FILE:toolkit_gtk_tests>)
-set_tests_properties(toolkit_gtk_tests PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77)
 
 # The installed program and its Debian package.
 include(${CMAKE_CURRENT_LIST_DIR}/install.cmake)

@@ -3,8 +3,5 @@
 # (skipped where packages cannot be installed: not root, no apt-get). Both end
 # with a conversion in the installed program's window, like the other
 # end-to-end tests (fw_gtk_e2e_tests and what it uses come from gtk.cmake).
-if(NOT TARGET flickwright OR NOT TARGET flickwright_install_files)
-  return()
-endif()
 fw_gtk_e2e_tests(install_ install_gtk.py layout package
                  ARGS --build-dir ${CMAKE_BINARY_DIR} --app-id ${FLICKWRIGHT_APP_ID} --version ${PROJECT_VERSION})

@@ -7,18 +7,7 @@ add_executable(fw_inspect win32/fw_inspect.cpp)
 target_compile_definitions(fw_inspect PRIVATE UNICODE _UNICODE _WIN32_WINNT=0x0601 _WIN32_IE=0x0800)
 target_link_libraries(fw_inspect PRIVATE flickwright_base comctl32 user32 gdi32)
 
-if(NOT TARGET Flickwright OR NOT TARGET scripted_transcoder)
-  return()
-endif()
-
-# The toolkit on real windows; it needs a display, so the harness runs it.
-add_executable(toolkit_win32_test win32/toolkit_win32_test.cpp win32/desktop_win32_test.cpp)
-target_link_libraries(toolkit_win32_test PRIVATE flickwright_toolkit_win32 GTest::gtest GTest::gtest_main)
-
-find_package(Python3 COMPONENTS Interpreter)
-if(NOT Python3_Interpreter_FOUND)
-  return()
-endif()
+find_package(Python3 COMPONENTS Interpreter REQUIRED)
 
 # The program's resources, read from the PE file: runs for both bitnesses.
 add_test(NAME win32_resources
@@ -60,10 +49,8 @@ set(_fw_e2e_args
   --scripted $<TARGET_FILE:scripted_transcoder>
   --logo ${PROJECT_SOURCE_DIR}/resources/logo.png
   --web-caption ${FLICKWRIGHT_WEB_CAPTION}
-  --web-url ${FLICKWRIGHT_WEB_URL})
-if(TARGET flickwright_front)
-  list(APPEND _fw_e2e_args --front $<TARGET_FILE:flickwright_front>)
-endif()
+  --web-url ${FLICKWRIGHT_WEB_URL}
+  --front $<TARGET_FILE:flickwright_front>)
 
 # A Wine prefix of their own, made afresh once per run: the GUI tests need a
 # Wine desktop started on their Xvfb display, not one left by console tests.

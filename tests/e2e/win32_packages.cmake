@@ -3,13 +3,7 @@
 # bitness (built from Debian's recorded source packages, once per machine),
 # read back, and, where a Wine of the build's bitness runs, unpacked or
 # installed and used in a real window with that FFmpeg.
-if(NOT TARGET Flickwright OR NOT TARGET flickwright_front OR NOT TARGET fw_inspect)
-  return()
-endif()
-find_package(Python3 COMPONENTS Interpreter)
-if(NOT Python3_Interpreter_FOUND)
-  return()
-endif()
+find_package(Python3 COMPONENTS Interpreter REQUIRED)
 
 add_test(NAME win32_ffmpeg_build_refuses COMMAND ${PROJECT_SOURCE_DIR}/tests/packaging/build_ffmpeg_test.sh)
 set_tests_properties(win32_ffmpeg_build_refuses PROPERTIES TIMEOUT 120)

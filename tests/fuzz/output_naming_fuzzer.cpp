@@ -12,7 +12,10 @@
 #include "fuzz/fuzz_input.h"
 #include "job/flickwright_form.h"
 #include "job/messages.h"
-#include "job_fixture.h"
+#include "support/fake_files.h"
+#include "support/form_access.h"
+#include "support/headless_toolkit.h"
+#include "support/test_tool_identity.h"
 
 namespace {
 

@@ -8,46 +8,9 @@
 
 #include "job/flickwright_form.h"
 #include "support/fake_files.h"
+#include "support/form_access.h"
 #include "support/headless_toolkit.h"
-
-// Reads and sets the job record of a form, and calls its private steps.
-struct FormAccess {
-  TFlickwrightForm& f;
-
-  Text& FAppDir() { return f.FAppDir; }
-  Text& FLastOutputDir() { return f.FLastOutputDir; }
-  Text& FOutputDir() { return f.FOutputDir; }
-  Text& FSourceFile() { return f.FSourceFile; }
-  Text& FOutputFile() { return f.FOutputFile; }
-  TJobPhase& FPhase() { return f.FPhase; }
-  Text& FBitrate() { return f.FBitrate; }
-  uint32_t& FDuration() { return f.FDuration; }
-  bool& FInTick() { return f.FInTick; }
-  uint32_t FReadChunkSize() { return f.FReadChunkSize; }
-  const TTextList& FOutputLines() { return f.FOutputLines; }
-  bool HoldsProcess() { return f.FProcess != nullptr; }
-
-  Text MakeOutputFileName() { return f.MakeOutputFileName(); }
-  transcoder::TCommandLine MakeCommandLine() { return f.MakeCommandLine(); }
-  void StartTranscoder() { f.StartTranscoder(); }
-  void EnableControls(bool enabled) { f.EnableControls(enabled); }
-  bool ToolIsValid() { return f.ToolIsValid(); }
-  bool TranscoderRunning() { return f.TranscoderRunning(); }
-  bool TranscoderEnded() { return f.TranscoderEnded(); }
-};
-
-// An identity small enough to write by hand: bytes 0x11 0x22 0x33 0x44 at
-// positions 0, 2, 5 and 7 of the 8-byte block at offset 4.
-inline constexpr TToolIdentity kTestIdentity{4, 8, {0, 2, 5, 7}, {0x11, 0x22, 0x33, 0x44}};
-
-inline std::vector<uint8_t> GoodToolBytes() {
-  std::vector<uint8_t> bytes(16, 0);
-  bytes[4 + 0] = 0x11;
-  bytes[4 + 2] = 0x22;
-  bytes[4 + 5] = 0x33;
-  bytes[4 + 7] = 0x44;
-  return bytes;
-}
+#include "support/test_tool_identity.h"
 
 class JobTest : public ::testing::Test {
  protected:
