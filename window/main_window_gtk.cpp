@@ -11,7 +11,7 @@
 
 namespace window {
 
-// The artwork, compiled in by the build (empty when there is none).
+// The artwork, compiled in by the build.
 extern const unsigned char kLogoPng[];
 extern const unsigned long kLogoPngSize;
 extern const unsigned char kLogoDarkPng[];
