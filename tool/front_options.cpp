@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "tool/video_chain.h"
+
 namespace tool {
 namespace {
 
@@ -40,6 +42,9 @@ void ForEachOption(const std::vector<std::string>& args, Each each) {
 // A lavfi source that never ends; -shortest ends the output with the video.
 constexpr const char* kSilence = "anullsrc=channel_layout=stereo:sample_rate=44100";
 
+// Where a video stream's line says what it is.
+constexpr std::string_view kVideoMark = ": Video: ";
+
 // Longer than any stream line FFmpeg writes (codec, profile, tag, pixel
 // format with its colour details, size, aspects, rates).
 constexpr size_t kLongestLine = 1024;
@@ -67,11 +72,103 @@ bool ReadNumber(std::string_view text, double& value) {
   return true;
 }
 
+// The top-level items of a stream line after ": Video: ", split at ", "
+// outside parentheses: the codec, the pixel format with its details, the
+// size, the rates...
+std::vector<std::string_view> StreamItems(std::string_view line) {
+  std::vector<std::string_view> items;
+  int depth = 0;
+  size_t from = 0;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '(' || line[i] == '[') ++depth;
+    if ((line[i] == ')' || line[i] == ']') && depth > 0) --depth;
+    if (depth == 0 && line[i] == ',' && i + 1 < line.size() && line[i + 1] == ' ') {
+      items.push_back(line.substr(from, i - from));
+      from = i + 2;
+    }
+  }
+  items.push_back(line.substr(from));
+  return items;
+}
+
+bool IsRgbFormat(std::string_view format) {
+  for (std::string_view rgb : {"rgb", "bgr", "argb", "abgr", "rgba", "bgra", "gbr", "0rgb", "rgb0", "0bgr", "bgr0"}) {
+    if (format.rfind(rgb, 0) == 0) return true;
+  }
+  return false;
+}
+
+// "yuv420p10le(10 bpc, tv, bt2020nc/bt2020/arib-std-b67, progressive)": the
+// format, then in parentheses the bits per sample where fewer than the
+// format holds, the range, the colour (one name where matrix, primaries and
+// transfer agree) and the field order, each only where known.
+void ReadPixelFormat(std::string_view item, SourcePicture& picture) {
+  const size_t open = item.find('(');
+  const std::string_view format = item.substr(0, open);
+  SourceColour& colour = picture.colour;
+  colour.rgb = IsRgbFormat(format);
+  colour.fullRange = format.rfind("yuvj", 0) == 0;
+  for (int depth : {16, 14, 12, 10, 9}) {
+    const std::string p = "p" + std::to_string(depth);
+    if (format.find(p) != std::string_view::npos) {
+      colour.bitDepth = depth;
+      break;
+    }
+  }
+  if (open == std::string_view::npos || item.back() != ')') return;
+  std::string_view details = item.substr(open + 1, item.size() - open - 2);
+  auto known = [](std::string_view name) { return name == "unknown" || name == "reserved" ? std::string() : std::string(name); };
+  while (!details.empty()) {
+    const size_t comma = details.find(", ");
+    const std::string_view d = details.substr(0, comma);
+    details = comma == std::string_view::npos ? std::string_view() : details.substr(comma + 2);
+    int bits = 0;
+    size_t at = 0;
+    if (ReadCount(d, at, bits) && d.substr(at) == " bpc") {
+      colour.bitDepth = bits;
+    } else if (d == "tv" || d == "pc") {
+      colour.fullRange = colour.fullRange || d == "pc";
+      if (d == "tv") colour.fullRange = false;
+    } else if (d == "progressive") {
+      picture.fields = FieldOrder::kProgressive;
+    } else if (d == "top first" || d == "top coded first (swapped)") {
+      // The "swapped" orders are what QuickTime's field atom says of
+      // interleaved frames (detail 9 and 14), and what FFmpeg itself writes
+      // for top-first and bottom-first frames: the field named is the one
+      // shown first.
+      picture.fields = FieldOrder::kTopFirst;
+    } else if (d == "bottom first" || d == "bottom coded first (swapped)") {
+      picture.fields = FieldOrder::kBottomFirst;
+    } else if (d.find(' ') == std::string_view::npos) {
+      const size_t slash = d.find('/');
+      if (slash == std::string_view::npos) {
+        colour.matrix = colour.primaries = colour.transfer = known(d);
+      } else {
+        const size_t second = d.find('/', slash + 1);
+        if (second == std::string_view::npos) continue;
+        colour.matrix = known(d.substr(0, slash));
+        colour.primaries = known(d.substr(slash + 1, second - slash - 1));
+        colour.transfer = known(d.substr(second + 1));
+      }
+    }
+  }
+}
+
 // The size ("1920x1080") and pixel aspect ("[SAR 32:27 DAR 16:9]", or
 // "SAR 32:27" alone) of a video stream's line, from ": Video: " on. The
 // codec's tag ("(avc1 / 0x31637661)") is no size: it ends with ')' and its
 // width is 0.
 void ReadPictureLine(std::string_view line, SourcePicture& picture) {
+  const std::vector<std::string_view> items = StreamItems(line.substr(std::min(line.size(), kVideoMark.size())));
+  if (!items.empty()) picture.codec = std::string(items[0].substr(0, items[0].find(' ')));
+  if (items.size() > 1) ReadPixelFormat(items[1], picture);
+  for (std::string_view item : items) {
+    const size_t fps = item.find(" fps");
+    if (fps != std::string_view::npos && fps + 4 == item.size()) {
+      double rate = 0;
+      if (ReadNumber(item.substr(0, fps), rate) && rate > 0 && rate < 1e6) picture.frameRate = rate;
+    }
+  }
   size_t sizeEnd = std::string_view::npos;
   for (size_t i = 1; i < line.size() && sizeEnd == std::string_view::npos; ++i) {
     if (line[i - 1] != ' ' || line[i] < '0' || line[i] > '9') continue;
@@ -107,6 +204,8 @@ struct FrontLine {
   bool output = false;                // a file name after the source
   bool psp = false;                   // the last -f is psp: a PSP movie
   std::optional<FixedFrame> target;   // the last -target with a known frame
+  OutputKind targetKind = OutputKind::kSourceSize;  // and what it makes
+  bool pal = false;
   std::optional<FixedFrame> size;     // the last valid -s
 };
 
@@ -151,7 +250,13 @@ FrontLine ReadFrontLine(const std::vector<std::string>& frontArgs) {
     } else if (arg == "-f") {
       line.psp = *value == "psp";
     } else if (arg == "-target") {
-      if (const std::optional<FixedFrame> frame = TargetFrame(*value)) line.target = frame;
+      if (const std::optional<FixedFrame> frame = TargetFrame(*value)) {
+        line.target = frame;
+        line.pal = value->rfind("pal-", 0) == 0;
+        // The film targets make progressive NTSC pictures, as a VCD's are.
+        const bool dvd = frame->aspect == FrameAspect::kDvd && value->rfind("film-", 0) != 0;
+        line.targetKind = dvd ? OutputKind::kDvd : OutputKind::kVcd;
+      }
     } else if (arg == "-s") {
       if (const std::optional<FixedFrame> frame = SizeFrame(*value)) line.size = frame;
     }
@@ -165,15 +270,27 @@ std::optional<FixedFrame> FrameOf(const FrontLine& line) {
   return std::nullopt;
 }
 
+OutputVideo OutputOf(const FrontLine& line) {
+  OutputVideo output;
+  output.frame = FrameOf(line);
+  if (line.target) {
+    output.kind = line.targetKind;
+    output.pal = line.pal;
+  } else if (line.psp) {
+    output.kind = OutputKind::kPsp;
+  }
+  return output;
+}
+
 std::vector<std::string> AdaptedToLine(const FrontLine& line, std::vector<std::string> transcoderArgs,
                                        const StreamListing& listing) {
-  const std::optional<FixedFrame> frame = FrameOf(line);
-  const std::optional<SourcePicture> picture = listing.Picture();
-  if (frame && picture) {
-    // A picture whose size the listing did not give is left to FFmpeg as
-    // before; the conversion then says what is wrong with it.
-    if (const std::optional<PictureFit> fit = FitPicture(*picture, *frame)) {
-      transcoderArgs = WithVideoFilter(std::move(transcoderArgs), FitFilter(*fit, *frame));
+  // A picture whose size the listing did not give is left to FFmpeg as
+  // before; the conversion then says what is wrong with it.
+  if (const std::optional<SourcePicture> picture = listing.Picture()) {
+    VideoPlan plan = PlanVideo(*picture, OutputOf(line));
+    if (!plan.filter.empty()) transcoderArgs = WithVideoFilter(std::move(transcoderArgs), plan.filter);
+    if (!transcoderArgs.empty()) {
+      transcoderArgs.insert(transcoderArgs.end() - 1, plan.outputOptions.begin(), plan.outputOptions.end());
     }
   }
   if (line.psp && listing.VideoWithoutSound()) transcoderArgs = WithSilentTrack(std::move(transcoderArgs));
@@ -229,7 +346,7 @@ void StreamListing::Line() {
     ++streams_;
     inPicture_ = false;
     // A cover picture is listed as a video stream, but it is no movie.
-    const size_t videoAt = line.find(": Video: ");
+    const size_t videoAt = line.find(kVideoMark);
     if (videoAt != std::string_view::npos && line.find("(attached pic)") == std::string_view::npos && !video_) {
       video_ = true;
       inPicture_ = true;
@@ -238,16 +355,40 @@ void StreamListing::Line() {
     if (line.find(": Audio: ") != std::string_view::npos) audio_ = true;
   } else if (line.rfind("Stream", 0) == 0 || line.rfind("Input #", 0) == 0 || line.rfind("Output #", 0) == 0) {
     inPicture_ = false;
-  } else if (inPicture_ && !rotationSeen_) {
-    // The stream's side data: "displaymatrix: rotation of -90.00 degrees"
-    // (FFmpeg 4.1 to 6), "Display Matrix: rotation of -90.00 degrees" (7).
-    for (std::string_view form : {"displaymatrix: rotation of ", "Display Matrix: rotation of "}) {
-      if (line.rfind(form, 0) == 0) {
-        rotationSeen_ = ReadNumber(line.substr(form.size()), picture_.rotation);
-      }
-    }
+  } else if (inPicture_) {
+    ReadSideData(line);
   }
   line_.clear();
+}
+
+void StreamListing::ReadSideData(std::string_view line) {
+  // The stream's side data: "displaymatrix: rotation of -90.00 degrees"
+  // (FFmpeg 4.1 to 6), "Display Matrix: rotation of -90.00 degrees" (7).
+  for (std::string_view form : {"displaymatrix: rotation of ", "Display Matrix: rotation of "}) {
+    if (!rotationSeen_ && line.rfind(form, 0) == 0) {
+      rotationSeen_ = ReadNumber(line.substr(form.size()), picture_.rotation);
+    }
+  }
+  // HDR light levels as a container (mdcv, clli boxes) gives them; what a
+  // phone writes into the video stream itself is not listed.
+  SourceColour& colour = picture_.colour;
+  double value = 0;
+  if (line.rfind("Mastering Display Metadata, ", 0) == 0) {
+    const size_t at = line.find("max_luminance=");
+    if (at != std::string_view::npos && ReadNumber(line.substr(at + 14), value) && value > 0) {
+      colour.masteringPeak = value;
+    }
+  } else if (line.rfind("Content Light Level Metadata, ", 0) == 0) {
+    const size_t at = line.find("MaxCLL=");
+    const std::string_view rest = at == std::string_view::npos ? std::string_view() : line.substr(at + 7);
+    if (ReadNumber(rest.substr(0, rest.find(',')), value) && value > 0) colour.contentLightMax = value;
+  } else if (line.rfind("DOVI configuration record: ", 0) == 0) {
+    const size_t at = line.find("profile: ");
+    const std::string_view rest = at == std::string_view::npos ? std::string_view() : line.substr(at + 9);
+    if (ReadNumber(rest.substr(0, rest.find(',')), value) && value > 0 && value < 100) {
+      colour.dolbyVisionProfile = static_cast<int>(value);
+    }
+  }
 }
 
 std::vector<std::string> WithSilentTrack(std::vector<std::string> transcoderArgs) {

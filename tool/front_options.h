@@ -53,6 +53,7 @@ class StreamListing {
 
  private:
   void Line();
+  void ReadSideData(std::string_view line);
 
   std::string line_;
   int streams_ = 0;

@@ -29,16 +29,13 @@ int EvenNearest(int64_t num, int64_t den, int most) {
 
 int EvenDown(int value) { return value - value % 2; }
 
-// FFmpeg turns the picture upright itself, transposing it for a quarter
-// turn; it counts a turn within a degree of 90 or 270 as one. Other angles
-// keep the frame's shape.
+}  // namespace
+
 bool QuarterTurn(double degrees) {
   if (!std::isfinite(degrees)) return false;
   const double r = std::fmod(std::fabs(degrees), 180.0);
   return std::fabs(r - 90.0) < 1.0;
 }
-
-}  // namespace
 
 std::optional<PictureFit> FitPicture(const SourcePicture& source, const FixedFrame& frame) {
   if (source.width <= 0 || source.height <= 0 || source.width > kLargest || source.height > kLargest) {
@@ -94,15 +91,36 @@ std::optional<PictureFit> FitPicture(const SourcePicture& source, const FixedFra
   return fit;
 }
 
+PictureFit FieldFit(PictureFit fit, const FixedFrame& frame) {
+  const int most = frame.height - frame.height % 4;
+  if (most < 4) return fit;
+  int height = 4 * ((fit.pictureHeight + 2) / 4);
+  height = std::max(4, std::min(height, most));
+  fit.pictureHeight = height;
+  fit.y = (frame.height - height) / 2 / 4 * 4;
+  return fit;
+}
+
+std::string ScaleFilter(const PictureFit& fit, int lines) {
+  return "scale=" + std::to_string(fit.pictureWidth) + ":" + std::to_string(fit.pictureHeight / lines);
+}
+
+std::string PadFilter(const PictureFit& fit, const FixedFrame& frame, int lines) {
+  return "pad=" + std::to_string(frame.width) + ":" + std::to_string(frame.height / lines) + ":" +
+         std::to_string(fit.x) + ":" + std::to_string(fit.y / lines);
+}
+
+std::string SarFilter(const PictureFit& fit) {
+  return "setsar=" + std::to_string(fit.sarNum) + "/" + std::to_string(fit.sarDen);
+}
+
 std::string FitFilter(const PictureFit& fit, const FixedFrame& frame) {
   // scale: the picture's size in the frame's pixels; pad: black bars around
   // it; setsar: the frame's pixel aspect, from which the encoder writes the
   // aspect into the stream's own header (MPEG-2 aspect_ratio_information,
   // MPEG-1 pel aspect, MPEG-4 pixel aspect). The frame then has the size the
   // format's own -s asks for, so that scaling changes nothing.
-  return "scale=" + std::to_string(fit.pictureWidth) + ":" + std::to_string(fit.pictureHeight) +
-         ",pad=" + std::to_string(frame.width) + ":" + std::to_string(frame.height) + ":" + std::to_string(fit.x) +
-         ":" + std::to_string(fit.y) + ",setsar=" + std::to_string(fit.sarNum) + "/" + std::to_string(fit.sarDen);
+  return ScaleFilter(fit) + "," + PadFilter(fit, frame) + "," + SarFilter(fit);
 }
 
 }  // namespace tool

@@ -13,20 +13,9 @@
 #include <optional>
 #include <string>
 
+#include "tool/source_picture.h"
+
 namespace tool {
-
-// Larger than any side of a picture FFmpeg decodes, and small enough that
-// the products of sizes and pixel aspects stay far inside 64 bits.
-inline constexpr int kLargestPictureSide = 1 << 20;
-
-// A source's picture as FFmpeg's listing of its streams tells it.
-struct SourcePicture {
-  int width = 0;  // coded size, before rotation
-  int height = 0;
-  int sarNum = 0;  // pixel aspect; 0: not given, which players show square
-  int sarDen = 0;
-  double rotation = 0;  // degrees, as the display matrix gives them
-};
 
 // How a format's frame declares its aspect.
 enum class FrameAspect {
@@ -64,9 +53,25 @@ struct PictureFit {
 // Nothing when the picture has no size to go by.
 std::optional<PictureFit> FitPicture(const SourcePicture& source, const FixedFrame& frame);
 
+// The same fit for an interlaced frame, which is drawn field by field: the
+// picture's height and its top bar in multiples of 4 lines, so that each
+// field's picture and bar are whole chroma rows of 4:2:0.
+PictureFit FieldFit(PictureFit fit, const FixedFrame& frame);
+
+// FFmpeg turns the picture upright itself, transposing it for a quarter
+// turn; it counts a turn within a degree of 90 or 270 as one. Other angles
+// keep the frame's shape.
+bool QuarterTurn(double degrees);
+
 // The filters that make FFmpeg draw `fit` into `frame`; they work on the
 // picture as FFmpeg hands it over, already turned upright by its automatic
 // rotation (FFmpeg 4.1 to 7 alike). Only scale, pad and setsar.
 std::string FitFilter(const PictureFit& fit, const FixedFrame& frame);
+
+// Its pieces. `lines` is 2 where each field is drawn on its own (a picture
+// of half the height into a frame of half the height).
+std::string ScaleFilter(const PictureFit& fit, int lines = 1);
+std::string PadFilter(const PictureFit& fit, const FixedFrame& frame, int lines = 1);
+std::string SarFilter(const PictureFit& fit);
 
 }  // namespace tool

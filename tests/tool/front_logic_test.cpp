@@ -22,6 +22,17 @@ namespace {
 
 using Args = std::vector<std::string>;
 
+// A source picture of the given shape, with nothing else said of it.
+SourcePicture Shape(int width, int height, int sarNum, int sarDen, double rotation) {
+  SourcePicture p;
+  p.width = width;
+  p.height = height;
+  p.sarNum = sarNum;
+  p.sarDen = sarDen;
+  p.rotation = rotation;
+  return p;
+}
+
 // ---------------------------------------------------------------- options
 
 TEST(TranscoderArguments, MapsOnlyWhatTodaysFfmpegLacks) {
@@ -289,33 +300,33 @@ TEST(FitPicture, FitsTheShownPictureCentredWithBarsAndDeclaresAnAllowedAspect) {
     PictureFit fit;  // picture w, h, x, y, sar, dar
   };
   const Case cases[] = {
-      {"16:9 fills a 16:9 DVD", {1920, 1080, 1, 1, 0}, ntscDvd, {720, 480, 0, 0, 32, 27, 16, 9}},
-      {"4:3 fills a 4:3 DVD", {640, 480, 1, 1, 0}, palDvd, {720, 576, 0, 0, 16, 15, 4, 3}},
-      {"the anamorphic DV clip stays 16:9", {720, 480, 32, 27, 0}, ntscDvd, {720, 480, 0, 0, 32, 27, 16, 9}},
-      {"scope is letterboxed in 16:9", {1920, 804, 1, 1, 0}, palDvd, {720, 428, 0, 74, 64, 45, 16, 9}},
+      {"16:9 fills a 16:9 DVD", Shape(1920, 1080, 1, 1, 0), ntscDvd, {720, 480, 0, 0, 32, 27, 16, 9}},
+      {"4:3 fills a 4:3 DVD", Shape(640, 480, 1, 1, 0), palDvd, {720, 576, 0, 0, 16, 15, 4, 3}},
+      {"the anamorphic DV clip stays 16:9", Shape(720, 480, 32, 27, 0), ntscDvd, {720, 480, 0, 0, 32, 27, 16, 9}},
+      {"scope is letterboxed in 16:9", Shape(1920, 804, 1, 1, 0), palDvd, {720, 428, 0, 74, 64, 45, 16, 9}},
       // A phone movie filmed upright, with a rotation matrix: 9:16 in 4:3.
-      {"upright phone, quarter turn", {1920, 1080, 1, 1, -90}, palDvd, {304, 576, 208, 0, 16, 15, 4, 3}},
-      {"upright phone, three quarter turn", {1920, 1080, 1, 1, 270}, ntscDvd, {304, 480, 208, 0, 8, 9, 4, 3}},
-      {"upright phone without matrix", {1080, 1920, 1, 1, 0}, ntscDvd, {304, 480, 208, 0, 8, 9, 4, 3}},
-      {"a half turn keeps the shape", {1920, 1080, 1, 1, 180}, ntscDvd, {720, 480, 0, 0, 32, 27, 16, 9}},
-      {"within a degree counts as a quarter turn", {1920, 1080, 1, 1, 89.5}, ntscDvd, {304, 480, 208, 0, 8, 9, 4, 3}},
-      {"other angles keep the frame", {1920, 1080, 1, 1, 45}, ntscDvd, {720, 480, 0, 0, 32, 27, 16, 9}},
-      {"square in 4:3 DVD", {1080, 1080, 1, 1, 0}, ntscDvd, {540, 480, 90, 0, 8, 9, 4, 3}},
+      {"upright phone, quarter turn", Shape(1920, 1080, 1, 1, -90), palDvd, {304, 576, 208, 0, 16, 15, 4, 3}},
+      {"upright phone, three quarter turn", Shape(1920, 1080, 1, 1, 270), ntscDvd, {304, 480, 208, 0, 8, 9, 4, 3}},
+      {"upright phone without matrix", Shape(1080, 1920, 1, 1, 0), ntscDvd, {304, 480, 208, 0, 8, 9, 4, 3}},
+      {"a half turn keeps the shape", Shape(1920, 1080, 1, 1, 180), ntscDvd, {720, 480, 0, 0, 32, 27, 16, 9}},
+      {"within a degree counts as a quarter turn", Shape(1920, 1080, 1, 1, 89.5), ntscDvd, {304, 480, 208, 0, 8, 9, 4, 3}},
+      {"other angles keep the frame", Shape(1920, 1080, 1, 1, 45), ntscDvd, {720, 480, 0, 0, 32, 27, 16, 9}},
+      {"square in 4:3 DVD", Shape(1080, 1080, 1, 1, 0), ntscDvd, {540, 480, 90, 0, 8, 9, 4, 3}},
       // Exactly 14:9 is the first widescreen shape; just below is 4:3.
-      {"14:9 is widescreen", {1400, 900, 1, 1, 0}, ntscDvd, {630, 480, 44, 0, 32, 27, 16, 9}},
-      {"just below 14:9 is 4:3", {1399, 900, 1, 1, 0}, ntscDvd, {720, 412, 0, 34, 8, 9, 4, 3}},
-      {"a source without pixel aspect is square", {1280, 720, 0, 0, 0}, ntscDvd, {720, 480, 0, 0, 32, 27, 16, 9}},
-      {"VCD is always 4:3: 16:9 letterboxed", {1920, 1080, 1, 1, 0}, ntscVcd, {352, 180, 0, 30, 10, 11, 4, 3}},
-      {"VCD PAL, upright phone", {1920, 1080, 1, 1, 90}, palVcd, {148, 288, 102, 0, 12, 11, 4, 3}},
-      {"PSP: 16:9 nearly fills", {1920, 1080, 1, 1, 0}, psp, {480, 270, 0, 0, 1, 1, 30, 17}},
-      {"PSP: upright phone", {1080, 1920, 1, 1, 0}, psp, {154, 272, 162, 0, 1, 1, 30, 17}},
-      {"PSP: anamorphic 720x480 is 16:9", {720, 480, 32, 27, 0}, psp, {480, 270, 0, 0, 1, 1, 30, 17}},
-      {"PSP: 4:3", {640, 480, 1, 1, 0}, psp, {362, 272, 58, 0, 1, 1, 30, 17}},
+      {"14:9 is widescreen", Shape(1400, 900, 1, 1, 0), ntscDvd, {630, 480, 44, 0, 32, 27, 16, 9}},
+      {"just below 14:9 is 4:3", Shape(1399, 900, 1, 1, 0), ntscDvd, {720, 412, 0, 34, 8, 9, 4, 3}},
+      {"a source without pixel aspect is square", Shape(1280, 720, 0, 0, 0), ntscDvd, {720, 480, 0, 0, 32, 27, 16, 9}},
+      {"VCD is always 4:3: 16:9 letterboxed", Shape(1920, 1080, 1, 1, 0), ntscVcd, {352, 180, 0, 30, 10, 11, 4, 3}},
+      {"VCD PAL, upright phone", Shape(1920, 1080, 1, 1, 90), palVcd, {148, 288, 102, 0, 12, 11, 4, 3}},
+      {"PSP: 16:9 nearly fills", Shape(1920, 1080, 1, 1, 0), psp, {480, 270, 0, 0, 1, 1, 30, 17}},
+      {"PSP: upright phone", Shape(1080, 1920, 1, 1, 0), psp, {154, 272, 162, 0, 1, 1, 30, 17}},
+      {"PSP: anamorphic 720x480 is 16:9", Shape(720, 480, 32, 27, 0), psp, {480, 270, 0, 0, 1, 1, 30, 17}},
+      {"PSP: 4:3", Shape(640, 480, 1, 1, 0), psp, {362, 272, 58, 0, 1, 1, 30, 17}},
       // Strips keep at least two pixels of picture, and stay centred.
-      {"a 1x8 strip", {1, 8, 1, 1, 0}, ntscDvd, {68, 480, 326, 0, 8, 9, 4, 3}},
-      {"an 8x1 strip", {8, 1, 1, 1, 0}, ntscDvd, {720, 106, 0, 186, 32, 27, 16, 9}},
-      {"a 1x1000 strip", {1, 1000, 1, 1, 0}, psp, {2, 272, 238, 0, 1, 1, 30, 17}},
-      {"a 1000x1 strip", {1000, 1, 1, 1, 0}, palVcd, {352, 2, 0, 142, 12, 11, 4, 3}},
+      {"a 1x8 strip", Shape(1, 8, 1, 1, 0), ntscDvd, {68, 480, 326, 0, 8, 9, 4, 3}},
+      {"an 8x1 strip", Shape(8, 1, 1, 1, 0), ntscDvd, {720, 106, 0, 186, 32, 27, 16, 9}},
+      {"a 1x1000 strip", Shape(1, 1000, 1, 1, 0), psp, {2, 272, 238, 0, 1, 1, 30, 17}},
+      {"a 1000x1 strip", Shape(1000, 1, 1, 1, 0), palVcd, {352, 2, 0, 142, 12, 11, 4, 3}},
   };
   for (const Case& c : cases) {
     const std::optional<PictureFit> fit = FitPicture(c.source, c.frame);
@@ -347,7 +358,7 @@ TEST(FitPicture, ShapeIsKeptWithinRounding) {
   for (const FixedFrame& frame : frames) {
     for (int w = 100; w <= 800; w += 7) {
       for (const double rotation : {0.0, 90.0}) {
-        const SourcePicture source{w, 100, 1, 1, rotation};
+        const SourcePicture source = Shape(w, 100, 1, 1, rotation);
         const std::optional<PictureFit> fit = FitPicture(source, frame);
         ASSERT_TRUE(fit.has_value());
         const double shown = rotation == 0 ? w / 100.0 : 100.0 / w;
@@ -364,12 +375,12 @@ TEST(FitPicture, ShapeIsKeptWithinRounding) {
 TEST(FitPicture, NothingToFitWithoutASize) {
   const FixedFrame dvd{720, 480, FrameAspect::kDvd};
   for (const SourcePicture& source :
-       {SourcePicture{0, 480, 1, 1, 0}, SourcePicture{640, 0, 1, 1, 0}, SourcePicture{-2, 480, 1, 1, 0},
-        SourcePicture{kLargestPictureSide + 1, 480, 1, 1, 0}}) {
+       {Shape(0, 480, 1, 1, 0), Shape(640, 0, 1, 1, 0), Shape(-2, 480, 1, 1, 0),
+        Shape(kLargestPictureSide + 1, 480, 1, 1, 0)}) {
     EXPECT_FALSE(FitPicture(source, dvd).has_value()) << source.width << "x" << source.height;
   }
   // A pixel aspect out of reason counts as not given.
-  EXPECT_TRUE(FitPicture({640, 360, kLargestPictureSide + 1, 1, 0}, dvd) == FitPicture({640, 360, 0, 0, 0}, dvd));
+  EXPECT_TRUE(FitPicture(Shape(640, 360, kLargestPictureSide + 1, 1, 0), dvd) == FitPicture(Shape(640, 360, 0, 0, 0), dvd));
 }
 
 TEST(FitFilter, ScalesPadsAndSetsThePixelAspect) {
@@ -389,15 +400,22 @@ TEST(AdaptedToSource, FitsFixedFramesAndAddsPspSound) {
     return l;
   };
   const Args dvd = {"-i", "s.mov", "-y", "-target", "pal-dvd", "o.vob"};
+  // The untagged HD phone movie is BT.709 to its players; a DVD's are
+  // BT.601.
   EXPECT_EQ(AdaptedToSource(dvd, TranscoderArguments(dvd), listed(phone + sound)),
             (Args{"-hide_banner", "-nostdin", "-i", "s.mov", "-y", "-target", "pal-dvd", "-vf",
-                  "scale=304:576,pad=720:576:208:0,setsar=16/15", "o.vob"}));
+                  "zscale=w=304:h=576:min=bt709:rin=tv:m=bt470bg:r=tv,format=yuv420p,pad=720:576:208:0,setsar=16/15",
+                  "-color_primaries", "bt470bg", "-color_trc", "smpte170m", "-colorspace", "bt470bg", "-color_range", "tv",
+                  "o.vob"}));
   // PSP without sound: the picture fitted, and the silent track.
   const Args psp = AdaptedToSource(kPsp, TranscoderArguments(kPsp), listed(phone));
-  EXPECT_EQ(Args(psp.end() - 8, psp.end()), (Args{"-vf", "scale=154:272,pad=480:272:162:0,setsar=1/1", "-map", "0:v:0",
-                                                  "-map", "1:a:0", "-shortest", "o.psp.mp4"}));
-  // The formats that keep the source's size, and a listing without a size,
-  // are left as they are.
+  EXPECT_EQ(Args(psp.end() - 16, psp.end()),
+            (Args{"-vf", "zscale=w=154:h=272:min=bt709:rin=tv:m=smpte170m:r=tv,format=yuv420p,pad=480:272:162:0,setsar=1/1",
+                  "-color_primaries", "smpte170m", "-color_trc", "smpte170m", "-colorspace", "smpte170m",
+                  "-color_range", "tv", "-map", "0:v:0", "-map", "1:a:0", "-shortest", "o.psp.mp4"}));
+  // The formats that keep the source's size, from a picture already as
+  // their players read it, and a listing without a size, are left as they
+  // are.
   const Args mp4 = {"-i", "s.mov", "-y", "-vcodec", "mpeg4", "-b", "800k", "o.mp4"};
   EXPECT_EQ(AdaptedToSource(mp4, TranscoderArguments(mp4), listed(phone + sound)), TranscoderArguments(mp4));
   EXPECT_EQ(AdaptedToSource(dvd, TranscoderArguments(dvd), listed("")), TranscoderArguments(dvd));
@@ -429,7 +447,9 @@ TEST(PlanTranscoderRun, ListsOnlyAConversionsSourceAndStopsWithoutPicture) {
        "s.mov",
        std::nullopt,
        {"-hide_banner", "-nostdin", "-i", "s.mov", "-y", "-target", "pal-dvd", "-vf",
-        "scale=304:576,pad=720:576:208:0,setsar=16/15", "o.vob"}},
+        "zscale=w=304:h=576:min=bt709:rin=tv:m=bt470bg:r=tv,format=yuv420p,pad=720:576:208:0,setsar=16/15",
+        "-color_primaries", "bt470bg", "-color_trc", "smpte170m", "-colorspace", "bt470bg", "-color_range", "tv",
+        "o.vob"}},
       {"a sound file", dvd, sound, "s.mov", "s.mov", {}},
       {"a listing that failed", dvd, "s.mov: Invalid data found when processing input\n", "s.mov", std::nullopt,
        TranscoderArguments(dvd)},

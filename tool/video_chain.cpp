@@ -1,0 +1,285 @@
+// Planning the conversion's one video filter chain (see video_chain.h).
+#include "tool/video_chain.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numeric>
+#include <string_view>
+
+namespace tool {
+namespace {
+
+// A colour as tags give it: matrix, primaries, transfer (FFmpeg's names).
+struct Colour {
+  const char* matrix;
+  const char* primaries;
+  const char* transfer;
+};
+
+constexpr Colour kBt709{"bt709", "bt709", "bt709"};
+constexpr Colour kNtsc{"smpte170m", "smpte170m", "smpte170m"};
+// PAL's transfer is the same curve as NTSC's; its own tag (bt470bg, a pure
+// gamma of 2.8) would make the players that follow tags show it too dark.
+constexpr Colour kPal{"bt470bg", "bt470bg", "smpte170m"};
+
+// FFmpeg's names of what zimg converts, with the value zscale takes for each
+// (FFmpeg 5.1 misspells SMPTE 240M's matrix, so it goes by number).
+struct Name {
+  std::string_view ffmpeg;
+  const char* zscale;
+};
+
+constexpr Name kMatrices[] = {{"bt709", "bt709"},       {"smpte170m", "smpte170m"}, {"bt470bg", "bt470bg"},
+                              {"bt2020nc", "bt2020nc"}, {"bt2020c", "bt2020c"},     {"fcc", "fcc"},
+                              {"smpte240m", "7"},       {"gbr", "gbr"}};
+constexpr Name kTransfers[] = {{"bt709", "bt709"},       {"smpte170m", "smpte170m"},
+                               {"bt2020-10", "bt2020-10"}, {"bt2020-12", "bt2020-12"},
+                               {"iec61966-2-1", "iec61966-2-1"}, {"linear", "linear"},
+                               {"smpte2084", "smpte2084"}, {"arib-std-b67", "arib-std-b67"}};
+// Primaries wider than BT.709's, which need converting in linear light. The
+// SD primaries (SMPTE 170M, EBU) are so close to BT.709's that no player
+// converts between them, so neither does the front.
+constexpr Name kWidePrimaries[] = {{"bt2020", "bt2020"}, {"smpte431", "smpte431"}, {"smpte432", "smpte432"}};
+
+template <size_t N>
+const char* Find(const Name (&names)[N], std::string_view ffmpeg) {
+  for (const Name& n : names) {
+    if (n.ffmpeg == ffmpeg) return n.zscale;
+  }
+  return nullptr;
+}
+
+bool IsBt601(std::string_view matrix) { return matrix == "smpte170m" || matrix == "bt470bg"; }
+
+// The source's colour as the front converts from it.
+struct SourceReading {
+  std::string_view matrix;     // one of kMatrices
+  const char* wide = nullptr;  // wide primaries (zscale's name), else nullptr
+  const char* transfer;        // zscale's name
+  bool fullRange = false;
+  bool hdr = false;
+  bool hlg = false;
+};
+
+SourceReading ReadSource(const SourcePicture& source) {
+  const SourceColour& c = source.colour;
+  SourceReading r;
+  if (c.rgb) {
+    r.matrix = "gbr";
+  } else if (Find(kMatrices, c.matrix)) {
+    r.matrix = c.matrix;
+  } else {
+    // What players do with an untagged picture.
+    r.matrix = source.height > 576 ? "bt709" : "smpte170m";
+  }
+  r.fullRange = c.fullRange || c.rgb;
+  r.hlg = c.transfer == "arib-std-b67";
+  r.hdr = r.hlg || c.transfer == "smpte2084";
+  const char* transfer = Find(kTransfers, c.transfer);
+  r.transfer = transfer ? transfer : "bt709";
+  r.wide = Find(kWidePrimaries, c.primaries);
+  // BT.2020's matrix (or HDR) without primaries given means BT.2020's.
+  if (!r.wide && c.primaries.empty() && (r.matrix.rfind("bt2020", 0) == 0 || r.hdr)) r.wide = "bt2020";
+  return r;
+}
+
+int ShownHeight(const SourcePicture& source) {
+  return QuarterTurn(source.rotation) ? source.width : source.height;
+}
+
+Colour TargetColour(const SourcePicture& source, const OutputVideo& output) {
+  switch (output.kind) {
+    case OutputKind::kDvd:
+    case OutputKind::kVcd:
+      return output.pal ? kPal : kNtsc;
+    case OutputKind::kPsp:
+      return kNtsc;
+    case OutputKind::kSourceSize:
+      break;
+  }
+  if (ShownHeight(source) > 576) return kBt709;
+  return source.colour.matrix == "bt470bg" ? kPal : kNtsc;
+}
+
+// True when the source's pixels are not already what `target` says.
+bool NeedsConversion(const SourceReading& s, const Colour& target) {
+  if (s.hdr || s.wide || s.fullRange) return true;
+  const std::string_view to = target.matrix;
+  if (s.matrix == to) return false;
+  return !(IsBt601(s.matrix) && IsBt601(to));
+}
+
+std::string Number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.4g", value);
+  return text;
+}
+
+// The HDR peak over reference white: the content's brightest pixel where
+// the stream says it, else the mastering display's peak, else the fallback.
+// HLG is relative to its display: zimg maps it to its nominal 1000 cd/m2.
+double PeakOverWhite(const SourcePicture& source, const SourceReading& s) {
+  double peak = kFallbackPeak;
+  if (!s.hlg) {
+    const SourceColour& c = source.colour;
+    if (c.contentLightMax > 0) {
+      peak = c.contentLightMax;
+    } else if (c.masteringPeak > 0) {
+      peak = c.masteringPeak;
+    }
+    peak = std::min(peak, 10000.0);
+  }
+  return std::max(peak / kReferenceWhite, 1.0);
+}
+
+// The knee of the tone curve, in linear light over SDR white: below it the
+// picture is left as it is (skin, mid-tones, SDR white's neighbours); above
+// it, up to the peak, highlights are rolled off smoothly into what is left.
+constexpr const char* kKnee = "0.6";
+
+// The colour conversion, with the picture scaled to `size` on the way when
+// given ("w=..:h=..:").
+std::string ColourFilter(const SourcePicture& source, const SourceReading& s, const Colour& target,
+                         const std::string& size) {
+  const std::string in = std::string("min=") + Find(kMatrices, s.matrix) + ":rin=" + (s.fullRange ? "pc" : "tv");
+  const std::string out =
+      std::string("m=") + target.matrix + ":t=" + target.transfer + ":r=tv";
+  if (s.hdr) {
+    return "zscale=" + size + in + ":tin=" + s.transfer + ":pin=" + s.wide + ":t=linear:npl=" + Number(kReferenceWhite) +
+           ":p=bt709,format=gbrpf32le,tonemap=mobius:param=" + kKnee + ":desat=0:peak=" +
+           Number(PeakOverWhite(source, s)) + ",zscale=min=gbr:tin=linear:pin=bt709:npl=" +
+           Number(kReferenceWhite) + ":" + out + ",format=yuv420p";
+  }
+  if (s.wide) {
+    return "zscale=" + size + in + ":tin=" + s.transfer + ":pin=" + s.wide + ":" + out + ":p=bt709,format=yuv420p";
+  }
+  return "zscale=" + size + in + ":m=" + target.matrix + ":r=tv,format=yuv420p";
+}
+
+// DVD frame rates.
+constexpr double kPalRate = 25;
+constexpr double kNtscRate = 30000.0 / 1001;
+
+// A frame rate as FFmpeg's listing rounds it, made exact again: the NTSC
+// rates (n*1000/1001), whole rates, and anything else to a thousandth.
+struct Rate {
+  long long num;
+  long long den;
+};
+
+Rate ExactRate(double fps) {
+  const double ntsc = fps * 1.001;
+  if (std::fabs(ntsc - std::round(ntsc)) < 0.01 && std::fabs(fps - std::round(fps)) > 0.01) {
+    return {static_cast<long long>(std::round(ntsc)) * 1000, 1001};
+  }
+  if (std::fabs(fps - std::round(fps)) < 0.01) return {static_cast<long long>(std::round(fps)), 1};
+  return {static_cast<long long>(std::round(fps * 1000)), 1000};
+}
+
+std::string RateText(Rate r) {
+  const long long g = std::gcd(r.num, r.den);
+  r = {r.num / g, r.den / g};
+  return r.den == 1 ? std::to_string(r.num) : std::to_string(r.num) + "/" + std::to_string(r.den);
+}
+
+// A PSP plays at most 30 frames per second: a faster source keeps every
+// n-th frame, n as small as reaches 30 or less.
+constexpr double kPspMostRate = 30;
+constexpr int kPspMostDivisor = 8;
+
+std::string PspRate(double fps) {
+  if (!std::isfinite(fps) || fps <= kPspMostRate * 1.001) return "";
+  const int divisor = static_cast<int>(std::ceil(fps / kPspMostRate - 0.002));
+  // A rate no sensible divisor brings down (a listing's timebase rather than
+  // a frame rate) gets NTSC's.
+  if (divisor > kPspMostDivisor) return "fps=30000/1001";
+  Rate r = ExactRate(fps);
+  r.den *= divisor;
+  return "fps=" + RateText(r);
+}
+
+}  // namespace
+
+FieldOrder ShownFieldOrder(const SourcePicture& source) {
+  // DV is interlaced bottom field first by its format (IEC 61834), even
+  // where a container says progressive or nothing.
+  if (source.codec == "dvvideo") {
+    return source.fields == FieldOrder::kTopFirst ? FieldOrder::kTopFirst : FieldOrder::kBottomFirst;
+  }
+  return source.fields;
+}
+
+VideoPlan PlanVideo(const SourcePicture& source, const OutputVideo& output) {
+  const FieldOrder fields = ShownFieldOrder(source);
+  const bool interlaced = fields != FieldOrder::kProgressive;
+  const std::string parity = fields == FieldOrder::kTopFirst ? "tff" : "bff";
+  const SourceReading reading = ReadSource(source);
+  const Colour target = TargetColour(source, output);
+  const bool convert = NeedsConversion(reading, target);
+  const bool dvdFields = interlaced && output.kind == OutputKind::kDvd;
+  std::optional<PictureFit> fit;
+  if (output.frame) fit = FitPicture(source, *output.frame);
+  if (fit && dvdFields) fit = FieldFit(*fit, *output.frame);
+
+  // The picture itself, drawn at its place in the frame: `lines` 2 draws
+  // one field.
+  auto picture = [&](std::vector<std::string>& chain, int lines) {
+    const std::string size =
+        fit ? "w=" + std::to_string(fit->pictureWidth) + ":h=" + std::to_string(fit->pictureHeight / lines) + ":" : "";
+    if (convert) {
+      chain.push_back(ColourFilter(source, reading, target, size));
+    } else if (fit) {
+      chain.push_back(ScaleFilter(*fit, lines));
+    }
+    if (fit) chain.push_back(PadFilter(*fit, *output.frame, lines));
+  };
+
+  VideoPlan plan;
+  std::vector<std::string> chain;
+  if (!dvdFields) {
+    if (interlaced) chain.push_back("bwdif=mode=send_frame:parity=" + parity + ":deint=all");
+    if (output.kind == OutputKind::kPsp) {
+      const std::string rate = PspRate(source.frameRate);
+      if (!rate.empty()) chain.push_back(rate);
+    }
+    picture(chain, 1);
+  } else {
+    const double dvdRate = output.pal ? kPalRate : kNtscRate;
+    const bool sameRate = source.frameRate <= 0 || std::fabs(source.frameRate / dvdRate - 1) < 0.01;
+    bool topFirst = fields == FieldOrder::kTopFirst;
+    if (sameRate) {
+      // Each field drawn on its own, then woven again in the same order.
+      chain.push_back("setfield=" + parity);
+      chain.push_back("separatefields");
+      picture(chain, 2);
+      chain.push_back(std::string("weave=first_field=") + (topFirst ? "top" : "bottom"));
+    } else {
+      // Each field's moment becomes a frame of its own; at twice the DVD's
+      // rate, the top field of one frame and the bottom field of the next
+      // make each DVD frame.
+      chain.push_back("bwdif=mode=send_field:parity=" + parity + ":deint=all");
+      picture(chain, 1);
+      chain.push_back(output.pal ? "fps=50" : "fps=60000/1001");
+      chain.push_back("setfield=tff");
+      chain.push_back("separatefields");
+      chain.push_back("select='eq(mod(n,4),0)+eq(mod(n,4),3)'");
+      chain.push_back("weave=first_field=top");
+      topFirst = true;
+    }
+    plan.outputOptions = {"-flags:v", "+ildct+ilme", "-top", topFirst ? "1" : "0"};
+  }
+  if (fit) chain.push_back(SarFilter(*fit));
+
+  for (const std::string& f : chain) plan.filter += (plan.filter.empty() ? "" : ",") + f;
+  // The formats whose players assume BT.601 always say so where the stream
+  // can; the others say what the pixels became, when they were converted.
+  if (convert || output.kind != OutputKind::kSourceSize) {
+    plan.outputOptions.insert(plan.outputOptions.end(), {"-color_primaries", target.primaries, "-color_trc",
+                                                         target.transfer, "-colorspace", target.matrix,
+                                                         "-color_range", "tv"});
+  }
+  return plan;
+}
+
+}  // namespace tool
