@@ -261,6 +261,91 @@ TEST(StreamListing, ReadsThePicturesSizeAspectAndRotation) {
   }
 }
 
+// What the first video stream's line and side data say of its colour,
+// fields and rate, in the forms of FFmpeg 4.1, 5.1 and 7.
+TEST(StreamListing, ReadsColourFieldsAndRate) {
+  struct Case {
+    const char* what;
+    std::string listing;
+    const char* codec;
+    const char* matrix;
+    const char* primaries;
+    const char* transfer;
+    bool fullRange, rgb;
+    int bitDepth;
+    FieldOrder fields;
+    double frameRate, contentLight, masteringPeak;
+    int dolbyVision;
+  };
+  const FieldOrder p = FieldOrder::kProgressive, tff = FieldOrder::kTopFirst, bff = FieldOrder::kBottomFirst;
+  const Case cases[] = {
+      {"nothing said (4.1)",
+       "    Stream #0:0(und): Video: h264 (High) (avc1 / 0x31637661), yuv420p, 1920x1080 [SAR 1:1 DAR 16:9], 5000 "
+       "kb/s, 29.97 fps, 29.97 tbr, 30k tbn, 59.94 tbc (default)\n",
+       "h264", "", "", "", false, false, 8, p, 29.97, 0, 0, 0},
+      {"one name for all three, progressive",
+       "  Stream #0:0[0x1](und): Video: h264 (High) (avc1 / 0x31637661), yuv420p(tv, bt709, progressive), "
+       "1920x1080, 25 fps, 25 tbr, 12800 tbn (default)\n",
+       "h264", "bt709", "bt709", "bt709", false, false, 8, p, 25, 0, 0, 0},
+      {"phone HLG, with Dolby Vision 8.4 (7)",
+       "  Stream #0:0[0x1](und): Video: hevc (Main 10) (hvc1 / 0x31637668), yuv420p10le(tv, "
+       "bt2020nc/bt2020/arib-std-b67), 3840x2160, 43129 kb/s, 59.94 fps, 59.94 tbr, 600 tbn (default)\n"
+       "      Side data:\n        DOVI configuration record: version: 1.0, profile: 8, level: 9, rpu flag: 1, el "
+       "flag: 0, bl flag: 1, compatibility id: 4\n        Display Matrix: rotation of -90.00 degrees\n",
+       "hevc", "bt2020nc", "bt2020", "arib-std-b67", false, false, 10, p, 59.94, 0, 0, 8},
+      {"HDR10 with its light levels in the container (5.1)",
+       "  Stream #0:0[0x1](und): Video: hevc (Main 10) (hvc1 / 0x31637668), yuv420p10le(tv, "
+       "bt2020nc/bt2020/smpte2084, progressive), 3840x2160 [SAR 1:1 DAR 16:9], 23.98 fps, 23.98 tbr, 24k tbn\n"
+       "    Side data:\n      Mastering Display Metadata, has_primaries:1 has_luminance:1 r(0.6800,0.3200) "
+       "g(0.2650,0.6900) b(0.1500 0.0600) wp(0.3127, 0.3290) min_luminance=0.005000, max_luminance=4000.000000\n"
+       "      Content Light Level Metadata, MaxCLL=1500, MaxFALL=400\n",
+       "hevc", "bt2020nc", "bt2020", "smpte2084", false, false, 10, p, 23.98, 1500, 4000, 0},
+      {"full range, some tags unknown, fewer bits than the format holds",
+       "  Stream #0:0: Video: h264 (High 4:2:2), yuvj422p(10 bpc, pc, bt470bg/unknown/unknown), 1280x720, 50 fps\n",
+       "h264", "bt470bg", "", "", true, false, 10, p, 50, 0, 0, 0},
+      {"a yuvj format says full range by itself",
+       "  Stream #0:0: Video: mjpeg (Baseline) (jpeg / 0x6765706A), yuvj420p, 640x480, 30 fps\n", "mjpeg", "", "",
+       "", true, false, 8, p, 30, 0, 0, 0},
+      {"RGB", "  Stream #0:0: Video: qtrle (rle  / 0x20656C72), argb, 1920x1080, 24 fps\n", "qtrle", "", "", "",
+       false, true, 8, p, 24, 0, 0, 0},
+      {"interlaced camcorder",
+       "  Stream #0:0[0x1](und): Video: h264 (High) (avc1 / 0x31637661), yuv420p(tv, bt709, top first), 1920x1080 "
+       "[SAR 1:1 DAR 16:9], 25 fps\n",
+       "h264", "bt709", "bt709", "bt709", false, false, 8, tff, 25, 0, 0, 0},
+      {"DV with QuickTime's field atom (interleaved, bottom first)",
+       "  Stream #0:0[0x1]: Video: dvvideo (dvc  / 0x20637664), yuv411p(bottom coded first (swapped)), 720x480 [SAR "
+       "8:9 DAR 4:3], 28771 kb/s, SAR 10:11 DAR 15:11, 29.97 fps\n",
+       "dvvideo", "", "", "", false, false, 8, bff, 29.97, 0, 0, 0},
+      {"interleaved top first",
+       "  Stream #0:0: Video: prores (HQ) (apch / 0x68637061), yuv422p10le(top coded first (swapped)), 1920x1080, "
+       "29.97 fps\n",
+       "prores", "", "", "", false, false, 10, tff, 29.97, 0, 0, 0},
+      {"bottom first said plainly",
+       "  Stream #0:0: Video: dvvideo, yuv420p(bottom first), 720x576 [SAR 16:15 DAR 4:3], 25 fps\n", "dvvideo", "",
+       "", "", false, false, 8, bff, 25, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StreamListing listing;
+    listing.Feed(c.listing);
+    listing.End();
+    const std::optional<SourcePicture> picture = listing.Picture();
+    ASSERT_TRUE(picture.has_value());
+    EXPECT_EQ(picture->codec, c.codec);
+    EXPECT_EQ(picture->colour.matrix, c.matrix);
+    EXPECT_EQ(picture->colour.primaries, c.primaries);
+    EXPECT_EQ(picture->colour.transfer, c.transfer);
+    EXPECT_EQ(picture->colour.fullRange, c.fullRange);
+    EXPECT_EQ(picture->colour.rgb, c.rgb);
+    EXPECT_EQ(picture->colour.bitDepth, c.bitDepth);
+    EXPECT_EQ(picture->fields, c.fields);
+    EXPECT_DOUBLE_EQ(picture->frameRate, c.frameRate);
+    EXPECT_DOUBLE_EQ(picture->colour.contentLightMax, c.contentLight);
+    EXPECT_DOUBLE_EQ(picture->colour.masteringPeak, c.masteringPeak);
+    EXPECT_EQ(picture->colour.dolbyVisionProfile, c.dolbyVision);
+  }
+}
+
 TEST(StreamListing, TellsASourceWithoutPicture) {
   const std::string input = "Input #0, mov,mp4,m4a,3gp,3g2,mj2, from 'song.mov':\n";
   const std::pair<std::string, bool> cases[] = {

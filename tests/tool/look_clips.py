@@ -352,17 +352,23 @@ def gray_frames(path, width, height, first=4, count=8):
     return [data[i * size:(i + 1) * size] for i in range(len(data) // size)]
 
 
+LUMA_BLACK, LUMA_WHITE = 16, 235
+# Each byte of a line as 1 where it is lit (brighter than halfway) or half
+# bright (between a quarter and three quarters), else 0: counted at C speed.
+LIT = bytes(1 if v > (LUMA_BLACK + LUMA_WHITE) / 2 else 0 for v in range(256))
+HALF = bytes(1 if LUMA_BLACK + 0.25 * (LUMA_WHITE - LUMA_BLACK) < v < LUMA_BLACK + 0.75 * (LUMA_WHITE - LUMA_BLACK) else 0 for v in range(256))
+
+
 def bar_rows(rows):
     """How the bar sits in these picture lines: the median jump of its left
     edge from line to line (a comb), the median count of half-bright pixels
     in a line (a ghost), and its left edge."""
-    black, white = 16, 235
-    middle = (black + white) / 2
-    lit = [r for r in rows if max(r) > middle][2:-2]
-    if len(lit) < 4:
+    lit = [r.translate(LIT) for r in rows]
+    lines = [(flags, r) for flags, r in zip(lit, rows) if 1 in flags][2:-2]
+    if len(lines) < 4:
         return None
-    edges = [next(x for x, v in enumerate(r) if v > middle) for r in lit]
-    partial = [sum(1 for v in r if black + 0.25 * (white - black) < v < black + 0.75 * (white - black)) for r in lit]
+    edges = [flags.index(1) for flags, _ in lines]
+    partial = [r.translate(HALF).count(1) for _, r in lines]
     jumps = [abs(a - b) for a, b in zip(edges, edges[1:])]
     return statistics.median(jumps), statistics.median(partial), statistics.median(edges)
 
