@@ -26,8 +26,9 @@ test_pkgs+=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine wine64
            locales)
 # The Windows downloads: the installer compiler, zip, 7-Zip to read the
 # installer back, and what builds their FFmpeg from Debian's source packages
-# (packaging/windows/build-ffmpeg.sh): dpkg-source, LAME's autotools as
-# Debian runs them, nasm for FFmpeg's x86 assembly, xz.
+# (packaging/windows/build-ffmpeg.sh): dpkg-source, LAME's and zimg's
+# autotools as Debian runs them, nasm for FFmpeg's x86 assembly, xz, and
+# pkg-config (above), through which FFmpeg finds zimg.
 test_pkgs+=(nsis zip unzip p7zip-full nasm autoconf automake libtool xz-utils)
 # The desktop a running job talks to: private session and system buses, and
 # a stand-in logind on them; a settings manager that switches the theme, and

@@ -6,11 +6,11 @@
 namespace tool {
 namespace {
 
-std::string InFolder(std::string folder, const SearchRules& rules) {
+std::string InFolder(std::string folder, const SearchRules& rules, const char* fileName) {
   if (folder.back() != rules.folderSeparator && folder.back() != '/') {
     folder += rules.folderSeparator;
   }
-  return folder + rules.fileName;
+  return folder + fileName;
 }
 
 }  // namespace
@@ -33,10 +33,24 @@ std::optional<std::string> FindTranscoder(const std::string& ownFolder, const st
     start = end + 1;
   }
   for (const std::string& folder : folders) {
-    std::string candidate = InFolder(folder, rules);
+    std::string candidate = InFolder(folder, rules, rules.fileName);
     if (isProgram(candidate)) return candidate;
   }
   return std::nullopt;
+}
+
+std::vector<std::string> TranscoderChoices(const std::string& ownFolder, const std::string& pathVariable,
+                                           const SearchRules& rules, Machine machine,
+                                           const std::function<bool(const std::string&)>& isProgram) {
+  std::vector<std::string> choices;
+  if (machine == Machine::kX64 && rules.x64FileName && !ownFolder.empty()) {
+    std::string x64 = InFolder(ownFolder, rules, rules.x64FileName);
+    if (isProgram(x64)) choices.push_back(std::move(x64));
+  }
+  if (std::optional<std::string> found = FindTranscoder(ownFolder, pathVariable, rules, isProgram)) {
+    choices.push_back(std::move(*found));
+  }
+  return choices;
 }
 
 }  // namespace tool

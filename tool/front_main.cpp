@@ -45,17 +45,31 @@ class ListingSink : public tool::TextSink {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args = tool::CommandArguments(argc, argv);
-  const std::optional<std::string> ffmpeg =
-      tool::FindTranscoder(tool::OwnFolder(), tool::PathVariable(), tool::kPlatformSearch, tool::IsProgram);
-  if (!ffmpeg) {
+  const std::vector<std::string> ffmpegs = tool::TranscoderChoices(
+      tool::OwnFolder(), tool::PathVariable(), tool::kPlatformSearch, tool::NativeMachine(), tool::IsProgram);
+  if (ffmpegs.empty()) {
     tool::WriteMessage(std::string("Flickwright.dll: FFmpeg was not found. Put ") + tool::kPlatformSearch.fileName +
                        " beside Flickwright.dll or in a folder on PATH.\n");
     return kNotFound;
   }
+  // The first choice that starts is the one every run takes: a 64-bit FFmpeg
+  // that cannot start (a damaged file, a system that runs no x64 programs)
+  // gives way to the next, but one that started is never replaced, so that
+  // nothing it began is done a second time by another.
+  size_t chosen = 0;
+  bool started = false;
+  auto runTranscoder = [&](const std::vector<std::string>& ffmpegArgs, tool::TextSink& sink) {
+    std::optional<int> code = tool::RunTranscoder(ffmpegs[chosen], ffmpegArgs, sink);
+    while (!code && !started && chosen + 1 < ffmpegs.size()) {
+      code = tool::RunTranscoder(ffmpegs[++chosen], ffmpegArgs, sink);
+    }
+    started = started || code.has_value();
+    return code;
+  };
   const tool::TranscoderRun run =
       tool::PlanTranscoderRun(args, [&](const std::vector<std::string>& listArgs, tool::StreamListing& listing) {
         ListingSink listed(listing);
-        tool::RunTranscoder(*ffmpeg, listArgs, listed);
+        runTranscoder(listArgs, listed);
       });
   if (run.sourceWithoutPicture) {
     tool::WriteMessage("Flickwright.dll: " + *run.sourceWithoutPicture +
@@ -63,10 +77,12 @@ int main(int argc, char** argv) {
     return kNoPicture;
   }
   RelaySink sink;
-  const std::optional<int> code = tool::RunTranscoder(*ffmpeg, run.args, sink);
+  const std::optional<int> code = runTranscoder(run.args, sink);
   sink.End();
   if (!code) {
-    tool::WriteMessage("Flickwright.dll: FFmpeg could not be started: " + *ffmpeg + "\n");
+    std::string tried = ffmpegs[started ? chosen : 0];
+    for (size_t i = 1; !started && i < ffmpegs.size(); ++i) tried += ", nor " + ffmpegs[i];
+    tool::WriteMessage("Flickwright.dll: FFmpeg could not be started: " + tried + "\n");
     return kCannotStart;
   }
   return *code;

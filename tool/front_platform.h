@@ -1,5 +1,5 @@
 // What the front needs from its platform: its arguments, where it lives,
-// PATH, starting FFmpeg and reading its console, and writing to its own.
+// PATH, the machine, starting FFmpeg and reading its console, and writing to its own.
 // front_posix.cpp and front_win32.cpp implement it.
 #pragma once
 
@@ -25,6 +25,10 @@ std::string OwnFolder();
 
 // The PATH variable, or empty.
 std::string PathVariable();
+
+// The architecture the system runs natively (kOther where the front has no
+// use for it).
+Machine NativeMachine();
 
 // True for an existing file that can be started.
 bool IsProgram(const std::string& path);

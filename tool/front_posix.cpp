@@ -56,6 +56,9 @@ std::string OwnFolder() {
   return path.substr(0, path.rfind('/') + 1);
 }
 
+// One FFmpeg serves every machine here.
+Machine NativeMachine() { return Machine::kOther; }
+
 std::string PathVariable() {
   const char* path = getenv("PATH");
   return path ? path : "";

@@ -56,6 +56,31 @@ std::string PathVariable() {
   return NarrowWide(value);
 }
 
+Machine NativeMachine() {
+  // IsWow64Process2 (Windows 10 1511 on) tells the system's own machine,
+  // also to a 32-bit program under WOW64 on ARM; earlier Windows has no ARM
+  // version, and GetNativeSystemInfo says x64 or x86.
+  using IsWow64Process2Function = BOOL(WINAPI*)(HANDLE, USHORT*, USHORT*);
+  const auto isWow64Process2 = reinterpret_cast<IsWow64Process2Function>(
+      reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "IsWow64Process2")));
+  USHORT processMachine = 0, nativeMachine = 0;
+  if (isWow64Process2 && isWow64Process2(GetCurrentProcess(), &processMachine, &nativeMachine)) {
+    switch (nativeMachine) {
+      case IMAGE_FILE_MACHINE_AMD64: return Machine::kX64;
+      case IMAGE_FILE_MACHINE_ARM64: return Machine::kArm64;
+      case IMAGE_FILE_MACHINE_I386: return Machine::kX86;
+      default: return Machine::kOther;
+    }
+  }
+  SYSTEM_INFO info{};
+  GetNativeSystemInfo(&info);
+  switch (info.wProcessorArchitecture) {
+    case PROCESSOR_ARCHITECTURE_AMD64: return Machine::kX64;
+    case PROCESSOR_ARCHITECTURE_INTEL: return Machine::kX86;
+    default: return Machine::kOther;
+  }
+}
+
 bool IsProgram(const std::string& path) {
   const DWORD attributes = GetFileAttributesW(WidenBytes(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);

@@ -319,6 +319,70 @@ TEST_F(WindowsFront, FfmpegNeverOutlivesAFrontEndedWhileItStarts) {
   }
 }
 
+// On x64 Windows the 64-bit FFmpeg beside the front runs (the stand-in in
+// its place); on other Windows ffmpeg.exe. One that cannot start (a file that
+// is no program) gives way to ffmpeg.exe; one that started and failed is not
+// run again by another: its exit code is the job's.
+TEST_F(WindowsFront, On64BitWindowsTheX64FfmpegRunsAndOnlyOneThatCannotStartGivesWay) {
+  SYSTEM_INFO system{};
+  GetNativeSystemInfo(&system);
+  const bool x64Windows = system.wProcessorArchitecture == PROCESSOR_ARCHITECTURE_AMD64;
+  const fs::path x64 = app / L"ffmpeg-x64.exe";
+  auto records = [](const fs::path& exe) {
+    std::ifstream in(fs::path(exe.wstring() + L".record"), std::ios::binary);
+    return scripted::ParseRecords(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  };
+  auto forget = [](const fs::path& exe) { fs::remove(fs::path(exe.wstring() + L".record")); };
+
+  fs::copy_file(ffmpeg, x64);
+  std::ofstream(fs::path(x64.wstring() + L".script"), std::ios::binary) << kReports << "exit 3\n";
+  Script(kReports);
+  {
+    Started conversion(Command(jpConvert, 0, u"3204").text);
+    ASSERT_TRUE(conversion.Ok());
+    // The listing and the conversion, both by the one chosen.
+    EXPECT_EQ(conversion.Finish(), x64Windows ? 3 : 0) << conversion.Output();
+    EXPECT_EQ(records(x64).size(), x64Windows ? 2u : 0u);
+    EXPECT_EQ(Records().size(), x64Windows ? 0u : 2u);
+  }
+
+  struct Broken {
+    const char* what;
+    std::string bytes;
+  };
+  const Broken broken[] = {
+      {"text", "this is no program\r\n"},
+      {"a cut-off program", [&] {
+         std::ifstream in(ffmpeg, std::ios::binary);
+         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()).substr(0, 4096);
+       }()},
+  };
+  for (const Broken& b : broken) {
+    forget(x64);
+    forget(ffmpeg);
+    fs::remove(x64);
+    std::ofstream(x64, std::ios::binary) << b.bytes;
+    Started conversion(Command(jpConvert, 0, u"3204").text);
+    ASSERT_TRUE(conversion.Ok());
+    EXPECT_EQ(conversion.Finish(), 0) << b.what << ": " << conversion.Output();
+    EXPECT_EQ(Records().size(), 2u) << b.what;
+    EXPECT_NE(conversion.Output().find("time=3.00 bitrate="), std::string::npos) << b.what << ": " << conversion.Output();
+  }
+
+  // Neither can start: both are named.
+  forget(ffmpeg);
+  fs::remove(ffmpeg);
+  std::ofstream(ffmpeg, std::ios::binary) << "no program either\r\n";
+  Started conversion(Command(jpConvert, 0, u"3204").text);
+  ASSERT_TRUE(conversion.Ok());
+  EXPECT_EQ(conversion.Finish(), 126);
+  const std::string both = "FFmpeg could not be started: " + Utf16ToUtf8(FromWide(x64.wstring())) + ", nor " +
+                           Utf16ToUtf8(FromWide(ffmpeg.wstring()));
+  const std::string one = "FFmpeg could not be started: " + Utf16ToUtf8(FromWide(ffmpeg.wstring()));
+  EXPECT_NE(conversion.Output().find(NarrowWide(WidenBytes(x64Windows ? both : one), CP_OEMCP)), std::string::npos)
+      << conversion.Output();
+}
+
 // The whole job as the Windows program runs it: its launcher starts this
 // front exactly as the tool file, and the front the stand-in FFmpeg.
 TEST_F(WindowsFront, AJobThroughTheProgramsLauncherSucceeds) {
