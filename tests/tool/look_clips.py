@@ -63,6 +63,23 @@ REFERENCE_WHITE = 203.0
 # the ramp's top fits a 16-bit picture.
 HEADROOM = 5.0
 
+# The HDR clips' light (see hdr_ppm) lifted into BT.2020 with the transfer %s,
+# 10-bit.
+HDR_LIFT = ("zscale=min=gbr:rin=pc:tin=linear:pin=bt709:npl=%g:p=bt2020:m=bt2020nc:r=tv:t=%%s,format=yuv420p10le"
+            % (REFERENCE_WHITE * HEADROOM))
+
+
+def fields(size, bar, span, y, mode, order):
+    """Fields from a 59.94p picture of a bar moving 24 pixels a frame: the
+    top field from one frame and the bottom from the next (or the other way
+    round for bottom first)."""
+    return ("color=black:s=%s:r=60000/1001:d=1.2[bg];color=white:s=%s:r=60000/1001[bar];"
+            "[bg][bar]overlay=x='mod(n*24,%d)':y=%d:shortest=1,format=yuv444p,tinterlace=mode=%s,setfield=%s"
+            % (size, bar, span, y, mode, order))
+
+
+DV_FIELDS = fields("720x480", "40x280", 660, 100, "interleave_bottom", "bff")
+
 # Limits, in CIEDE2000.
 SDR_MEAN, SDR_WORST = 2.0, 4.0
 HDR_MEAN, HDR_WORST = 4.0, 8.0
@@ -209,35 +226,69 @@ def make_colour_clips(folder):
     # HEVC as phones write it; the PQ clip carries its light levels in the
     # stream (where phones put them), which FFmpeg's listing does not show.
     hdr = hdr_ppm(w, h)
-    lift = ("zscale=min=gbr:rin=pc:tin=linear:pin=bt709:npl=%g:p=bt2020:m=bt2020nc:r=tv:t=%%s,format=yuv420p10le"
-            % (REFERENCE_WHITE * HEADROOM))
     for name, transfer, extra in (("hlg.mov", "arib-std-b67", ""),
                                   ("pq.mov", "smpte2084",
                                    ":hdr10=1:max-cll=1000,400:master-display="
                                    "G(13250,34500)B(7500,3000)R(34000,16000)WP(15635,16450)L(10000000,50)")):
-        still(hdr, "-vf", lift % transfer, "-c:v", "libx265", "-x265-params",
+        still(hdr, "-vf", HDR_LIFT % transfer, "-c:v", "libx265", "-x265-params",
               "log-level=error:preset=ultrafast:qp=4" + extra, "-tag:v", "hvc1",
               *tags("bt2020nc", "bt2020", transfer, "tv"), os.path.join(folder, name))
     os.remove(picture)
 
 
+def make_hlg_phone(path):
+    """An HLG phone movie filmed upright, as phones write it: the patch grid
+    drawn upright (1080x1920), stored turned a quarter (1920x1080) with a
+    quarter turn in its rotation matrix."""
+    folder = os.path.dirname(path)
+    picture = path + ".ppm"
+    flat = path + ".flat.mov"
+    with open(picture, "wb") as f:
+        f.write(hdr_ppm(1080, 1920))
+    ffmpeg("-loop", "1", "-framerate", "25", "-i", picture, "-frames:v", "12", "-vf",
+           HDR_LIFT % "arib-std-b67" + ",transpose=clock", "-c:v", "libx265", "-x265-params",
+           "log-level=error:preset=ultrafast:qp=4", "-tag:v", "hvc1", "-colorspace", "bt2020nc", "-color_primaries",
+           "bt2020", "-color_trc", "arib-std-b67", "-color_range", "tv", flat)
+    ffmpeg("-i", flat, "-c", "copy", "-metadata:s:v:0", "rotate=90", path)
+    for leftover in (picture, flat):
+        os.remove(leftover)
+    return folder
+
+
+def make_dv(path):
+    """A DV movie as a camcorder tape comes in: 720x480, bottom field first
+    (the bar of the motion clips)."""
+    ffmpeg("-filter_complex", DV_FIELDS, "-c:v", "dvvideo", "-pix_fmt", "yuv411p", "-field_order", "bb", path)
+
+
+def expect_colours(path, fmt, hdr=True):
+    """Raises Failure unless the patches of `path` (a conversion into format
+    index `fmt`) are right as its players and devices decode them."""
+    stream = video_stream(path)
+    faults = [judge_colours(path, hdr, player_matrix(stream))[2], judge_tags(stream, fmt)]
+    if fmt in BT601_DEVICES:
+        faults.append(judge_colours(path, hdr, "bt601")[2])
+    fault = "; ".join(f for f in faults if f)
+    if fault:
+        raise Failure("%s: %s" % (path, fault))
+
+
+def expect_motion(path, fmt):
+    """Raises Failure unless the bar moves whole through `path`."""
+    seen, fault = judge_motion(path, fmt)
+    if fault:
+        raise Failure("%s: %s" % (path, fault))
+    return seen
+
+
 def make_motion_clips(folder):
-    # Fields from a 59.94p picture of a bar moving 24 pixels a frame: the top
-    # field from one frame and the bottom from the next (or the other way
-    # round for bottom first).
-    def fields(size, bar, span, y, mode, order):
-        return ("color=black:s=%s:r=60000/1001:d=1.2[bg];color=white:s=%s:r=60000/1001[bar];"
-                "[bg][bar]overlay=x='mod(n*24,%d)':y=%d:shortest=1,format=yuv444p,tinterlace=mode=%s,setfield=%s"
-                % (size, bar, span, y, mode, order))
     ffmpeg("-filter_complex", fields("1920x1080", "60x480", 1800, 300, "interleave_top", "tff"),
            "-c:v", "libx264", "-preset", "ultrafast", "-flags", "+ildct+ilme", "-x264-params", "tff=1",
            "-pix_fmt", "yuv420p", os.path.join(folder, "1080i.mov"))
-    dv = fields("720x480", "40x280", 660, 100, "interleave_bottom", "bff")
-    ffmpeg("-filter_complex", dv, "-c:v", "dvvideo", "-pix_fmt", "yuv411p", "-field_order", "bb",
-           os.path.join(folder, "dv said.mov"))
+    make_dv(os.path.join(folder, "dv said.mov"))
     # Through a raw DV stream, so that the movie has no field atom at all.
     raw = os.path.join(folder, "dv.dv")
-    ffmpeg("-filter_complex", dv, "-c:v", "dvvideo", "-pix_fmt", "yuv411p", "-f", "dv", raw)
+    ffmpeg("-filter_complex", DV_FIELDS, "-c:v", "dvvideo", "-pix_fmt", "yuv411p", "-f", "dv", raw)
     ffmpeg("-f", "dv", "-i", raw, "-c", "copy", os.path.join(folder, "dv unsaid.mov"))
     os.remove(raw)
 

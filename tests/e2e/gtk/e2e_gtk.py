@@ -17,8 +17,9 @@ import time
 sys.dont_write_bytecode = True
 # This folder and the shared pieces (harness, media) one folder up.
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path[:0] = [HERE, os.path.join(HERE, "..")]
+sys.path[:0] = [HERE, os.path.join(HERE, ".."), os.path.join(HERE, "..", "..", "tool")]
 import fwdrive  # noqa: E402
+import look_clips  # noqa: E402
 import media  # noqa: E402
 from harness import check, log, wait_for  # noqa: E402
 
@@ -292,19 +293,30 @@ def case_convert(s, args):
 
 
 def case_phone_dvd(s, args):
-    """An upright phone movie (a rotation matrix, as phones write it) made
-    into a DVD (PAL): the picture stands upright between black bars and the
-    DVD declares 4:3."""
+    """An upright HLG phone movie (HEVC 10-bit, a rotation matrix, as phones
+    write it) made into a DVD (PAL): the picture stands upright between
+    black bars, the DVD declares 4:3, and its colours are the movie's as a
+    DVD player shows them. Then a DV tape's movie made into a DVD (NTSC)
+    stays interlaced, bottom field first, each field whole."""
     clips = os.path.join(s.work, "clips")
     os.makedirs(clips)
     clip = os.path.join(clips, "phone movie.mov")
-    media.make_upright_phone_clip(clip)
+    look_clips.make_hlg_phone(clip)
     s.start()
     pick_source(s, clip)
     out = os.path.join(clips, "phone movie.dvd(pal).vob")
     seen = run_job(s, None, "DVD (PAL)", out)
     expect_success(seen, out)
     media.expect_shape(out, 9 / 16, 4 / 3)
+    look_clips.expect_colours(out, 3)
+
+    tape = os.path.join(clips, "tape.mov")
+    look_clips.make_dv(tape)
+    pick_source(s, tape)
+    out = os.path.join(clips, "tape.dvd(ntsc).vob")
+    seen = run_job(s, None, "DVD (NTSC)", out)
+    expect_success(seen, out)
+    check(look_clips.expect_motion(out, 2) == "interlaced bb", "the DV movie's DVD is not bottom field first")
 
 
 def case_busy(s, args):

@@ -44,7 +44,8 @@ import zipfile
 sys.dont_write_bytecode = True
 # This folder and the shared pieces (harness, media) one folder up.
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path[:0] = [HERE, os.path.join(HERE, "..")]
+sys.path[:0] = [HERE, os.path.join(HERE, ".."), os.path.join(HERE, "..", "..", "tool")]
+import look_clips  # noqa: E402
 import media  # noqa: E402
 import winedrive as w  # noqa: E402
 from winedrive import (CLOSE, CONVERT, FIRST_FORMAT_ITEM, MSG_TEXT_ID, PROGRESS, PROGRESS_GROUP,  # noqa: E402
@@ -339,18 +340,30 @@ def unpack_zip(s):
 
 def case_phone_dvd(s, args):
     """Through the window of the unpacked zip, with the FFmpeg it carries: an
-    upright phone movie (a rotation matrix, as phones write it) made into a
-    DVD (PAL) stands upright between black bars and declares 4:3."""
+    upright HLG phone movie (HEVC 10-bit, a rotation matrix, as phones write
+    it) made into a DVD (PAL) stands upright between black bars, declares
+    4:3 and shows the movie's colours as a DVD player shows them; a DV
+    tape's movie made into a DVD (NTSC) stays interlaced, bottom field first,
+    each field whole."""
     suffixes = unpack_zip(s)
     phone = os.path.join(s.media, "phone movie.mov")
-    media.make_upright_phone_clip(phone)
+    look_clips.make_hlg_phone(phone)
     s.start_program()
     convert(s, phone, 3)
     out = output_of(phone, 3, suffixes)
     s.answer_box("INFORMATION", 'Success saving as "%s".' % windows_path(out))
     s.wait_idle()
     media.expect_shape(out, 9 / 16, 4 / 3)
-    log("phone movie to DVD (PAL): upright between bars, 4:3")
+    look_clips.expect_colours(out, 3)
+    log("HLG phone movie to DVD (PAL): upright between bars, 4:3, its colours")
+    tape = os.path.join(s.media, "tape.mov")
+    look_clips.make_dv(tape)
+    convert(s, tape, 2)
+    out = output_of(tape, 2, suffixes)
+    s.answer_box("INFORMATION", 'Success saving as "%s".' % windows_path(out))
+    s.wait_idle()
+    check(look_clips.expect_motion(out, 2) == "interlaced bb", "the DV movie's DVD is not bottom field first")
+    log("DV movie to DVD (NTSC): interlaced, bottom field first")
     s.click(s.controls()[CLOSE])
     check(s.wait_exit() == 0, "the program ended with an error")
 
