@@ -117,7 +117,9 @@ void ReadPixelFormat(std::string_view item, SourcePicture& picture) {
   }
   if (open == std::string_view::npos || item.back() != ')') return;
   std::string_view details = item.substr(open + 1, item.size() - open - 2);
-  auto known = [](std::string_view name) { return name == "unknown" || name == "reserved" ? std::string() : std::string(name); };
+  auto known = [](std::string_view name) {
+    return name == "unknown" || name == "reserved" ? std::string() : std::string(name);
+  };
   while (!details.empty()) {
     const size_t comma = details.find(", ");
     const std::string_view d = details.substr(0, comma);
@@ -200,13 +202,13 @@ void ReadPictureLine(std::string_view line, SourcePicture& picture) {
 // Everything the front reads from its arguments, in one walk over them.
 struct FrontLine {
   std::vector<std::string> transcoderArgs;
-  std::optional<std::string> source;  // the first -i's value
-  bool output = false;                // a file name after the source
-  bool psp = false;                   // the last -f is psp: a PSP movie
-  std::optional<FixedFrame> target;   // the last -target with a known frame
+  std::optional<std::string> source;                // the first -i's value
+  bool output = false;                              // a file name after the source
+  bool psp = false;                                 // the last -f is psp: a PSP movie
+  std::optional<FixedFrame> target;                 // the last -target with a known frame
   OutputKind targetKind = OutputKind::kSourceSize;  // and what it makes
   bool pal = false;
-  std::optional<FixedFrame> size;     // the last valid -s
+  std::optional<FixedFrame> size;  // the last valid -s
 };
 
 // What FFmpeg's -target gives each of them: the frame of the TV system.

@@ -30,12 +30,12 @@ struct Name {
   const char* zscale;
 };
 
-constexpr Name kMatrices[] = {{"bt709", "bt709"},       {"smpte170m", "smpte170m"}, {"bt470bg", "bt470bg"},
-                              {"bt2020nc", "bt2020nc"}, {"bt2020c", "bt2020c"},     {"fcc", "fcc"},
-                              {"smpte240m", "7"},       {"gbr", "gbr"}};
-constexpr Name kTransfers[] = {{"bt709", "bt709"},       {"smpte170m", "smpte170m"},
-                               {"bt2020-10", "bt2020-10"}, {"bt2020-12", "bt2020-12"},
-                               {"iec61966-2-1", "iec61966-2-1"}, {"linear", "linear"},
+constexpr Name kMatrices[] = {{"bt709", "bt709"},     {"smpte170m", "smpte170m"},
+                              {"bt470bg", "bt470bg"}, {"bt2020nc", "bt2020nc"},
+                              {"bt2020c", "bt2020c"}, {"fcc", "fcc"},
+                              {"smpte240m", "7"},     {"gbr", "gbr"}};
+constexpr Name kTransfers[] = {{"bt709", "bt709"},         {"smpte170m", "smpte170m"},       {"bt2020-10", "bt2020-10"},
+                               {"bt2020-12", "bt2020-12"}, {"iec61966-2-1", "iec61966-2-1"}, {"linear", "linear"},
                                {"smpte2084", "smpte2084"}, {"arib-std-b67", "arib-std-b67"}};
 // Primaries wider than BT.709's, which need converting in linear light. The
 // SD primaries (SMPTE 170M, EBU) are so close to BT.709's that no player
@@ -84,9 +84,7 @@ SourceReading ReadSource(const SourcePicture& source) {
   return r;
 }
 
-int ShownHeight(const SourcePicture& source) {
-  return QuarterTurn(source.rotation) ? source.width : source.height;
-}
+int ShownHeight(const SourcePicture& source) { return QuarterTurn(source.rotation) ? source.width : source.height; }
 
 Colour TargetColour(const SourcePicture& source, const OutputVideo& output) {
   switch (output.kind) {
@@ -139,22 +137,23 @@ double PeakOverWhite(const SourcePicture& source, const SourceReading& s) {
 constexpr const char* kKnee = "0.6";
 
 // The colour conversion, with the picture scaled to `size` on the way when
-// given ("w=..:h=..:").
+// given ("w=..:h=..:"). The frames then say what they hold, so that every
+// filter after it and the encoder read the same description as the tags.
 std::string ColourFilter(const SourcePicture& source, const SourceReading& s, const Colour& target,
                          const std::string& size) {
   const std::string in = std::string("min=") + Find(kMatrices, s.matrix) + ":rin=" + (s.fullRange ? "pc" : "tv");
-  const std::string out =
-      std::string("m=") + target.matrix + ":t=" + target.transfer + ":r=tv";
+  const std::string out = std::string("m=") + target.matrix + ":t=" + target.transfer + ":r=tv";
+  const std::string described = std::string(",format=yuv420p,setparams=range=tv:color_primaries=") + target.primaries +
+                                ":color_trc=" + target.transfer + ":colorspace=" + target.matrix;
   if (s.hdr) {
-    return "zscale=" + size + in + ":tin=" + s.transfer + ":pin=" + s.wide + ":t=linear:npl=" + Number(kReferenceWhite) +
-           ":p=bt709,format=gbrpf32le,tonemap=mobius:param=" + kKnee + ":desat=0:peak=" +
-           Number(PeakOverWhite(source, s)) + ",zscale=min=gbr:tin=linear:pin=bt709:npl=" +
-           Number(kReferenceWhite) + ":" + out + ",format=yuv420p";
+    return "zscale=" + size + in + ":tin=" + s.transfer + ":pin=" + s.wide +
+           ":t=linear:npl=" + Number(kReferenceWhite) + ":p=bt709,format=gbrpf32le,tonemap=mobius:param=" + kKnee +
+           ":desat=0:peak=" + Number(PeakOverWhite(source, s)) +
+           ",zscale=min=gbr:tin=linear:pin=bt709:npl=" + Number(kReferenceWhite) + ":" + out + described;
   }
-  if (s.wide) {
-    return "zscale=" + size + in + ":tin=" + s.transfer + ":pin=" + s.wide + ":" + out + ":p=bt709,format=yuv420p";
-  }
-  return "zscale=" + size + in + ":m=" + target.matrix + ":r=tv,format=yuv420p";
+  if (s.wide)
+    return "zscale=" + size + in + ":tin=" + s.transfer + ":pin=" + s.wide + ":" + out + ":p=bt709" + described;
+  return "zscale=" + size + in + ":m=" + target.matrix + ":r=tv" + described;
 }
 
 // DVD frame rates.
@@ -275,9 +274,9 @@ VideoPlan PlanVideo(const SourcePicture& source, const OutputVideo& output) {
   // The formats whose players assume BT.601 always say so where the stream
   // can; the others say what the pixels became, when they were converted.
   if (convert || output.kind != OutputKind::kSourceSize) {
-    plan.outputOptions.insert(plan.outputOptions.end(), {"-color_primaries", target.primaries, "-color_trc",
-                                                         target.transfer, "-colorspace", target.matrix,
-                                                         "-color_range", "tv"});
+    plan.outputOptions.insert(plan.outputOptions.end(),
+                              {"-color_primaries", target.primaries, "-color_trc", target.transfer, "-colorspace",
+                               target.matrix, "-color_range", "tv"});
   }
   return plan;
 }

@@ -304,10 +304,10 @@ TEST(StreamListing, ReadsColourFieldsAndRate) {
        "  Stream #0:0: Video: h264 (High 4:2:2), yuvj422p(10 bpc, pc, bt470bg/unknown/unknown), 1280x720, 50 fps\n",
        "h264", "bt470bg", "", "", true, false, 10, p, 50, 0, 0, 0},
       {"a yuvj format says full range by itself",
-       "  Stream #0:0: Video: mjpeg (Baseline) (jpeg / 0x6765706A), yuvj420p, 640x480, 30 fps\n", "mjpeg", "", "",
-       "", true, false, 8, p, 30, 0, 0, 0},
-      {"RGB", "  Stream #0:0: Video: qtrle (rle  / 0x20656C72), argb, 1920x1080, 24 fps\n", "qtrle", "", "", "",
-       false, true, 8, p, 24, 0, 0, 0},
+       "  Stream #0:0: Video: mjpeg (Baseline) (jpeg / 0x6765706A), yuvj420p, 640x480, 30 fps\n", "mjpeg", "", "", "",
+       true, false, 8, p, 30, 0, 0, 0},
+      {"RGB", "  Stream #0:0: Video: qtrle (rle  / 0x20656C72), argb, 1920x1080, 24 fps\n", "qtrle", "", "", "", false,
+       true, 8, p, 24, 0, 0, 0},
       {"interlaced camcorder",
        "  Stream #0:0[0x1](und): Video: h264 (High) (avc1 / 0x31637661), yuv420p(tv, bt709, top first), 1920x1080 "
        "[SAR 1:1 DAR 16:9], 25 fps\n",
@@ -321,8 +321,8 @@ TEST(StreamListing, ReadsColourFieldsAndRate) {
        "29.97 fps\n",
        "prores", "", "", "", false, false, 10, tff, 29.97, 0, 0, 0},
       {"bottom first said plainly",
-       "  Stream #0:0: Video: dvvideo, yuv420p(bottom first), 720x576 [SAR 16:15 DAR 4:3], 25 fps\n", "dvvideo", "",
-       "", "", false, false, 8, bff, 25, 0, 0, 0},
+       "  Stream #0:0: Video: dvvideo, yuv420p(bottom first), 720x576 [SAR 16:15 DAR 4:3], 25 fps\n", "dvvideo", "", "",
+       "", false, false, 8, bff, 25, 0, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -394,7 +394,10 @@ TEST(FitPicture, FitsTheShownPictureCentredWithBarsAndDeclaresAnAllowedAspect) {
       {"upright phone, three quarter turn", Shape(1920, 1080, 1, 1, 270), ntscDvd, {304, 480, 208, 0, 8, 9, 4, 3}},
       {"upright phone without matrix", Shape(1080, 1920, 1, 1, 0), ntscDvd, {304, 480, 208, 0, 8, 9, 4, 3}},
       {"a half turn keeps the shape", Shape(1920, 1080, 1, 1, 180), ntscDvd, {720, 480, 0, 0, 32, 27, 16, 9}},
-      {"within a degree counts as a quarter turn", Shape(1920, 1080, 1, 1, 89.5), ntscDvd, {304, 480, 208, 0, 8, 9, 4, 3}},
+      {"within a degree counts as a quarter turn",
+       Shape(1920, 1080, 1, 1, 89.5),
+       ntscDvd,
+       {304, 480, 208, 0, 8, 9, 4, 3}},
       {"other angles keep the frame", Shape(1920, 1080, 1, 1, 45), ntscDvd, {720, 480, 0, 0, 32, 27, 16, 9}},
       {"square in 4:3 DVD", Shape(1080, 1080, 1, 1, 0), ntscDvd, {540, 480, 90, 0, 8, 9, 4, 3}},
       // Exactly 14:9 is the first widescreen shape; just below is 4:3.
@@ -459,13 +462,13 @@ TEST(FitPicture, ShapeIsKeptWithinRounding) {
 
 TEST(FitPicture, NothingToFitWithoutASize) {
   const FixedFrame dvd{720, 480, FrameAspect::kDvd};
-  for (const SourcePicture& source :
-       {Shape(0, 480, 1, 1, 0), Shape(640, 0, 1, 1, 0), Shape(-2, 480, 1, 1, 0),
-        Shape(kLargestPictureSide + 1, 480, 1, 1, 0)}) {
+  for (const SourcePicture& source : {Shape(0, 480, 1, 1, 0), Shape(640, 0, 1, 1, 0), Shape(-2, 480, 1, 1, 0),
+                                      Shape(kLargestPictureSide + 1, 480, 1, 1, 0)}) {
     EXPECT_FALSE(FitPicture(source, dvd).has_value()) << source.width << "x" << source.height;
   }
   // A pixel aspect out of reason counts as not given.
-  EXPECT_TRUE(FitPicture(Shape(640, 360, kLargestPictureSide + 1, 1, 0), dvd) == FitPicture(Shape(640, 360, 0, 0, 0), dvd));
+  EXPECT_TRUE(FitPicture(Shape(640, 360, kLargestPictureSide + 1, 1, 0), dvd) ==
+              FitPicture(Shape(640, 360, 0, 0, 0), dvd));
 }
 
 TEST(FitFilter, ScalesPadsAndSetsThePixelAspect) {
@@ -489,13 +492,18 @@ TEST(AdaptedToSource, FitsFixedFramesAndAddsPspSound) {
   // BT.601.
   EXPECT_EQ(AdaptedToSource(dvd, TranscoderArguments(dvd), listed(phone + sound)),
             (Args{"-hide_banner", "-nostdin", "-i", "s.mov", "-y", "-target", "pal-dvd", "-vf",
-                  "zscale=w=304:h=576:min=bt709:rin=tv:m=bt470bg:r=tv,format=yuv420p,pad=720:576:208:0,setsar=16/15",
-                  "-color_primaries", "bt470bg", "-color_trc", "smpte170m", "-colorspace", "bt470bg", "-color_range", "tv",
-                  "o.vob"}));
+                  "zscale=w=304:h=576:min=bt709:rin=tv:m=bt470bg:r=tv,format=yuv420p,"
+                  "setparams=range=tv:color_primaries=bt470bg:color_trc=smpte170m:colorspace=bt470bg,pad=720:576:208:0,"
+                  "setsar=16/15",
+                  "-color_primaries", "bt470bg", "-color_trc", "smpte170m", "-colorspace", "bt470bg", "-color_range",
+                  "tv", "o.vob"}));
   // PSP without sound: the picture fitted, and the silent track.
   const Args psp = AdaptedToSource(kPsp, TranscoderArguments(kPsp), listed(phone));
   EXPECT_EQ(Args(psp.end() - 16, psp.end()),
-            (Args{"-vf", "zscale=w=154:h=272:min=bt709:rin=tv:m=smpte170m:r=tv,format=yuv420p,pad=480:272:162:0,setsar=1/1",
+            (Args{"-vf",
+                  "zscale=w=154:h=272:min=bt709:rin=tv:m=smpte170m:r=tv,format=yuv420p,"
+                  "setparams=range=tv:color_primaries=smpte170m:color_trc=smpte170m:colorspace=smpte170m,pad=480:272:"
+                  "162:0,setsar=1/1",
                   "-color_primaries", "smpte170m", "-color_trc", "smpte170m", "-colorspace", "smpte170m",
                   "-color_range", "tv", "-map", "0:v:0", "-map", "1:a:0", "-shortest", "o.psp.mp4"}));
   // The formats that keep the source's size, from a picture already as
@@ -532,7 +540,9 @@ TEST(PlanTranscoderRun, ListsOnlyAConversionsSourceAndStopsWithoutPicture) {
        "s.mov",
        std::nullopt,
        {"-hide_banner", "-nostdin", "-i", "s.mov", "-y", "-target", "pal-dvd", "-vf",
-        "zscale=w=304:h=576:min=bt709:rin=tv:m=bt470bg:r=tv,format=yuv420p,pad=720:576:208:0,setsar=16/15",
+        "zscale=w=304:h=576:min=bt709:rin=tv:m=bt470bg:r=tv,format=yuv420p,"
+        "setparams=range=tv:color_primaries=bt470bg:color_trc=smpte170m:colorspace=bt470bg,pad=720:576:208:0,setsar=16/"
+        "15",
         "-color_primaries", "bt470bg", "-color_trc", "smpte170m", "-colorspace", "bt470bg", "-color_range", "tv",
         "o.vob"}},
       {"a sound file", dvd, sound, "s.mov", "s.mov", {}},
@@ -819,8 +829,7 @@ TEST(TranscoderChoices, The64BitFfmpegBesideTheFrontComesFirstOnX64WindowsOnly) 
   };
   for (const Case& c : cases) {
     auto isProgram = [&](const std::string& p) { return c.programs.count(p) > 0; };
-    EXPECT_EQ(TranscoderChoices("C:\\App\\", "C:\\Windows;C:\\Tools", kWindowsSearch, c.machine, isProgram),
-              c.choices)
+    EXPECT_EQ(TranscoderChoices("C:\\App\\", "C:\\Windows;C:\\Tools", kWindowsSearch, c.machine, isProgram), c.choices)
         << c.what;
   }
   // A 64-bit FFmpeg is looked for beside the front only, never on PATH, and

@@ -34,11 +34,10 @@ TEST(FrontLook, EveryClipConvertsIntoEveryFormat) {
   std::ofstream manifest(outputs / "manifest.txt", std::ios::binary);
   for (const fs::path& clip : sources) {
     for (int format = 0; format < 8; ++format) {
-      const std::string name =
-          clip.stem().string() + " " + std::to_string(format) + Utf16ToUtf8(OutputSuffix(format));
+      const std::string name = clip.stem().string() + " " + std::to_string(format) + Utf16ToUtf8(OutputSuffix(format));
       const fs::path out = outputs / name;
-      const transcoder::TCommandLine command = BuildCommandLine(Utf8ToUtf16(FW_FRONT_PATH), clip.u16string(),
-                                                                out.u16string(), jpConvert, format, u"4000");
+      const transcoder::TCommandLine command =
+          BuildCommandLine(Utf8ToUtf16(FW_FRONT_PATH), clip.u16string(), out.u16string(), jpConvert, format, u"4000");
       const RunResult converted = RunCommand(command);
       ASSERT_EQ(converted.exitCode, 0) << Utf16ToUtf8(command.text) << "\n" << converted.output;
       ASSERT_GT(fs::file_size(out), 0u) << name;

@@ -52,10 +52,9 @@ TEST(WindowsFrontLook, EveryClipConvertsIntoTheFixedFramesAndMpeg4) {
       const std::string name =
           NarrowWide(clip.stem().wstring()) + " " + std::to_string(format) + Utf16ToUtf8(OutputSuffix(format));
       const fs::path out = outputs / fs::u8path(name);
-      const Ran converted = RunCommandLine(ToWide(
-          BuildCommandLine(FromWide(front.wstring()), FromWide(clip.wstring()), FromWide(out.wstring()), jpConvert,
-                           format, u"4000")
-              .text));
+      const Ran converted = RunCommandLine(ToWide(BuildCommandLine(FromWide(front.wstring()), FromWide(clip.wstring()),
+                                                                   FromWide(out.wstring()), jpConvert, format, u"4000")
+                                                      .text));
       ASSERT_EQ(converted.exitCode, 0) << name << "\n" << converted.output;
       ASSERT_GT(fs::file_size(out), 0u) << name;
       manifest << name << '\t' << NarrowWide(clip.filename().wstring()) << '\t' << format << '\n';

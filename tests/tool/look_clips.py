@@ -43,10 +43,12 @@ CLIPS = [
     ("1080i top first", "1080i.mov", "motion"),
     ("DV, field order said", "dv said.mov", "motion"),
     ("DV, nothing said", "dv unsaid.mov", "motion"),
+    ("1080p 59.94", "1080p60.mov", "progressive"),
 ]
 
 FORMAT_NAMES = ["MPEG4", "DivX", "DVD (NTSC)", "DVD (PAL)", "VCD (NTSC)", "VCD (PAL)", "Xvid", "PSP"]
 DVD = (2, 3)
+PSP = 7
 BT601_DEVICES = (2, 3, 4, 5, 7)
 
 COLUMNS, ROWS = 6, 5
@@ -286,6 +288,10 @@ def make_motion_clips(folder):
            "-c:v", "libx264", "-preset", "ultrafast", "-flags", "+ildct+ilme", "-x264-params", "tff=1",
            "-pix_fmt", "yuv420p", os.path.join(folder, "1080i.mov"))
     make_dv(os.path.join(folder, "dv said.mov"))
+    # A progressive movie at a rate a PSP cannot play.
+    ffmpeg("-filter_complex", "color=black:s=1920x1080:r=60000/1001:d=1.2[bg];color=white:s=60x480:r=60000/1001[bar];"
+           "[bg][bar]overlay=x='mod(n*24,1800)':y=300:shortest=1", "-c:v", "libx264", "-preset", "ultrafast",
+           "-pix_fmt", "yuv420p", os.path.join(folder, "1080p60.mov"))
     # Through a raw DV stream, so that the movie has no field atom at all.
     raw = os.path.join(folder, "dv.dv")
     ffmpeg("-filter_complex", DV_FIELDS, "-c:v", "dvvideo", "-pix_fmt", "yuv411p", "-f", "dv", raw)
@@ -396,6 +402,23 @@ def judge_tags(stream, fmt):
     return "; ".join(faults)
 
 
+def judge_psp(path):
+    """What a PSP could not play: more than 30 frames a second, or MPEG-4
+    beyond the Simple Profile (B-frames)."""
+    out = subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                          "stream=profile,has_b_frames,avg_frame_rate", "-of", "json", path],
+                         capture_output=True, text=True)
+    stream = json.loads(out.stdout or "{}").get("streams", [{}])[0]
+    num, _, den = stream.get("avg_frame_rate", "0/1").partition("/")
+    rate = int(num) / int(den or 1) if int(den or 1) else 0
+    faults = []
+    if rate > 30.01:
+        faults.append("%.2f frames a second" % rate)
+    if stream.get("profile") != "Simple Profile" or stream.get("has_b_frames", 0):
+        faults.append("%s with %s B-frames" % (stream.get("profile"), stream.get("has_b_frames")))
+    return "; ".join(faults)
+
+
 def gray_frames(path, width, height, first=4, count=8):
     data = ffmpeg("-i", path, "-vf", "select=gte(n\\,%d)" % first, "-frames:v", str(count), "-f", "rawvideo",
                   "-pix_fmt", "gray", "-")
@@ -424,9 +447,10 @@ def bar_rows(rows):
     return statistics.median(jumps), statistics.median(partial), statistics.median(edges)
 
 
-def judge_motion(path, fmt):
+def judge_motion(path, fmt, progressive=False):
     """What the frames show ("clean", "combed", "ghosted", ...) and what is
-    wrong ("" when nothing)."""
+    wrong ("" when nothing). A progressive source's DVD is judged as a
+    progressive picture."""
     stream = video_stream(path)
     w, h = stream["width"], stream["height"]
     order = stream.get("field_order", "unknown")
@@ -447,7 +471,7 @@ def judge_motion(path, fmt):
     if not combs:
         return "no bar", "the bar is not found"
     comb, ghost = statistics.median(combs), statistics.median(ghosts)
-    if fmt not in DVD:
+    if fmt not in DVD or progressive:
         if comb > 2:
             return "combed", "combed (lines %.0f px apart)" % comb
         if ghost > 4:
@@ -481,8 +505,8 @@ def measure(folder):
         path = os.path.join(out, output)
         stream = video_stream(path)
         faults = []
-        if kind == "motion":
-            cell, fault = judge_motion(path, fmt)
+        if kind in ("motion", "progressive"):
+            cell, fault = judge_motion(path, fmt, kind == "progressive")
             faults.append(fault)
         else:
             hdr = kind == "hdr"
@@ -492,6 +516,8 @@ def measure(folder):
                 faults.append(judge_colours(path, hdr, "bt601")[2])
             faults.append(judge_tags(stream, fmt))
             cell = "%.1f/%.1f" % (mean, worst)
+        if fmt == PSP:
+            faults.append(judge_psp(path))
         fault = "; ".join(f for f in faults if f)
         checks += 1
         if fault:

@@ -45,11 +45,16 @@ const OutputVideo kPalDvd{OutputKind::kDvd, true, FixedFrame{720, 576, FrameAspe
 const OutputVideo kPalVcd{OutputKind::kVcd, true, FixedFrame{352, 288, FrameAspect::kVcd}};
 const OutputVideo kPsp{OutputKind::kPsp, false, FixedFrame{480, 272, FrameAspect::kSquare}};
 
-const Args kNtscTags = {"-color_primaries", "smpte170m", "-color_trc", "smpte170m",
+const Args kNtscTags = {"-color_primaries", "smpte170m", "-color_trc",   "smpte170m",
                         "-colorspace",      "smpte170m", "-color_range", "tv"};
-const Args kPalTags = {"-color_primaries", "bt470bg", "-color_trc", "smpte170m",
+const Args kPalTags = {"-color_primaries", "bt470bg", "-color_trc",   "smpte170m",
                        "-colorspace",      "bt470bg", "-color_range", "tv"};
 const Args kHdTags = {"-color_primaries", "bt709", "-color_trc", "bt709", "-colorspace", "bt709", "-color_range", "tv"};
+
+// What the frames say of themselves after a conversion.
+const std::string kNtscFrames = "setparams=range=tv:color_primaries=smpte170m:color_trc=smpte170m:colorspace=smpte170m";
+const std::string kPalFrames = "setparams=range=tv:color_primaries=bt470bg:color_trc=smpte170m:colorspace=bt470bg";
+const std::string kHdFrames = "setparams=range=tv:color_primaries=bt709:color_trc=bt709:colorspace=bt709";
 
 Args Joined(Args a, const Args& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -84,28 +89,37 @@ TEST(PlanVideo, ConvertsColoursOnceToWhatThePlayersExpect) {
       {"SD BT.601 into a PAL VCD", sd601, kPalVcd, "scale=330:288,pad=352:288:10:0,setsar=12/11", kPalTags},
       // Matrix and range, with the fit's scaling in the same step.
       {"HD into a PAL DVD", hd709, kPalDvd,
-       "zscale=w=720:h=576:min=bt709:rin=tv:m=bt470bg:r=tv,format=yuv420p,pad=720:576:0:0,setsar=64/45", kPalTags},
+       "zscale=w=720:h=576:min=bt709:rin=tv:m=bt470bg:r=tv,format=yuv420p," + kPalFrames +
+           ",pad=720:576:0:0,setsar=64/45",
+       kPalTags},
       {"HD untagged into an NTSC DVD", hdUntagged, kNtscDvd,
-       "zscale=w=720:h=480:min=bt709:rin=tv:m=smpte170m:r=tv,format=yuv420p,pad=720:480:0:0,setsar=32/27",
+       "zscale=w=720:h=480:min=bt709:rin=tv:m=smpte170m:r=tv,format=yuv420p," + kNtscFrames +
+           ",pad=720:480:0:0,setsar=32/27",
        kNtscTags},
       {"HD into PSP", hd709, kPsp,
-       "zscale=w=480:h=270:min=bt709:rin=tv:m=smpte170m:r=tv,format=yuv420p,pad=480:272:0:0,setsar=1/1", kNtscTags},
-      {"SD tagged BT.709 into MPEG4", sd709, kMp4, "zscale=min=bt709:rin=tv:m=smpte170m:r=tv,format=yuv420p",
+       "zscale=w=480:h=270:min=bt709:rin=tv:m=smpte170m:r=tv,format=yuv420p," + kNtscFrames +
+           ",pad=480:272:0:0,setsar=1/1",
        kNtscTags},
-      {"full range into MPEG4", fullRange, kMp4, "zscale=min=bt709:rin=pc:m=bt709:r=tv,format=yuv420p", kHdTags},
+      {"SD tagged BT.709 into MPEG4", sd709, kMp4,
+       "zscale=min=bt709:rin=tv:m=smpte170m:r=tv,format=yuv420p," + kNtscFrames, kNtscTags},
+      {"full range into MPEG4", fullRange, kMp4, "zscale=min=bt709:rin=pc:m=bt709:r=tv,format=yuv420p," + kHdFrames,
+       kHdTags},
       // Wide primaries converted in linear light.
       {"BT.2020 SDR into MPEG4", wideSdr, kMp4,
-       "zscale=min=bt2020nc:rin=tv:tin=bt2020-10:pin=bt2020:m=bt709:t=bt709:r=tv:p=bt709,format=yuv420p", kHdTags},
+       "zscale=min=bt2020nc:rin=tv:tin=bt2020-10:pin=bt2020:m=bt709:t=bt709:r=tv:p=bt709,format=yuv420p," + kHdFrames,
+       kHdTags},
       // HDR: tone-mapped, HLG's peak is its nominal 1000 cd/m2.
       {"HLG into MPEG4", hlg, kMp4,
        "zscale=" + hdrIn +
            ",format=gbrpf32le,tonemap=mobius:param=0.6:desat=0:peak=4.926,zscale=min=gbr:tin=linear:pin=bt709:npl=203:"
-           "m=bt709:t=bt709:r=tv,format=yuv420p",
+           "m=bt709:t=bt709:r=tv,format=yuv420p," +
+           kHdFrames,
        kHdTags},
       {"HLG into a PAL DVD", hlg, kPalDvd,
        "zscale=w=720:h=576:" + hdrIn +
            ",format=gbrpf32le,tonemap=mobius:param=0.6:desat=0:peak=4.926,zscale=min=gbr:tin=linear:pin=bt709:npl=203:"
-           "m=bt470bg:t=smpte170m:r=tv,format=yuv420p,pad=720:576:0:0,setsar=64/45",
+           "m=bt470bg:t=smpte170m:r=tv,format=yuv420p," +
+           kPalFrames + ",pad=720:576:0:0,setsar=64/45",
        kPalTags},
   };
   for (const Case& c : cases) {
@@ -122,11 +136,14 @@ TEST(PlanVideo, TonesPqDownFromThePeakTheSourceSays) {
     double contentLight, masteringPeak;
     const char* peak;
   };
-  const Case cases[] = {{1500, 4000, "peak=7.389"}, {0, 4000, "peak=19.7"}, {0, 0, "peak=4.926"},
-                        {100, 0, "peak=1,"},        {0, 1e6, "peak=49.26"}};
+  const Case cases[] = {{1500, 4000, "peak=7.389"},
+                        {0, 4000, "peak=19.7"},
+                        {0, 0, "peak=4.926"},
+                        {100, 0, "peak=1,"},
+                        {0, 1e6, "peak=49.26"}};
   for (const Case& c : cases) {
-    SourcePicture pq = Picture({3840, 2160, "hevc", "bt2020nc", "bt2020", "smpte2084", false,
-                                FieldOrder::kProgressive, 24});
+    SourcePicture pq =
+        Picture({3840, 2160, "hevc", "bt2020nc", "bt2020", "smpte2084", false, FieldOrder::kProgressive, 24});
     pq.colour.contentLightMax = c.contentLight;
     pq.colour.masteringPeak = c.masteringPeak;
     const std::string filter = PlanVideo(pq, kMp4).filter;
@@ -152,16 +169,21 @@ TEST(PlanVideo, KeepsFieldsOnDvdAndDeinterlacesEverythingElse) {
   const Case cases[] = {
       {"1080i into MPEG4: deinterlaced, one frame per frame", camcorder, kMp4, deinterlace, {}},
       {"1440x1080i into a VCD: deinterlaced before scaling", camcorder50, kPalVcd,
-       deinterlace + ",zscale=w=352:h=288:min=bt709:rin=tv:m=bt470bg:r=tv,format=yuv420p,pad=352:288:0:0,setsar=12/11",
+       deinterlace + ",zscale=w=352:h=288:min=bt709:rin=tv:m=bt470bg:r=tv,format=yuv420p," + kPalFrames +
+           ",pad=352:288:0:0,setsar=12/11",
        kPalTags},
-      {"DV into MPEG4: bottom first, whatever the container said", dvUnsaid, kMp4,
-       "bwdif=mode=send_frame:parity=bff:deint=all", {}},
-      {"DV into an NTSC DVD: each field on its own, woven again bottom first; bars of whole chroma rows", dvUnsaid, kNtscDvd,
-       "setfield=bff,separatefields,scale=720:214,pad=720:240:0:12,weave=first_field=bottom,setsar=8/9",
+      {"DV into MPEG4: bottom first, whatever the container said",
+       dvUnsaid,
+       kMp4,
+       "bwdif=mode=send_frame:parity=bff:deint=all",
+       {}},
+      {"DV into an NTSC DVD: each field on its own, woven again bottom first; bars of whole chroma rows", dvUnsaid,
+       kNtscDvd, "setfield=bff,separatefields,scale=720:214,pad=720:240:0:12,weave=first_field=bottom,setsar=8/9",
        Joined({"-flags:v", "+ildct+ilme", "-top", "0"}, kNtscTags)},
       {"1080i 25 into a PAL DVD: same rate, fields kept, bars in whole chroma rows", camcorder50, kPalDvd,
-       "setfield=tff,separatefields,zscale=w=720:h=288:min=bt709:rin=tv:m=bt470bg:r=tv,format=yuv420p,"
-       "pad=720:288:0:0,weave=first_field=top,setsar=16/15",
+       "setfield=tff,separatefields,zscale=w=720:h=288:min=bt709:rin=tv:m=bt470bg:r=tv,format=yuv420p," + kPalFrames +
+           ","
+           "pad=720:288:0:0,weave=first_field=top,setsar=16/15",
        Joined({"-flags:v", "+ildct+ilme", "-top", "1"}, kPalTags)},
       {"DV into a PAL DVD: each field a frame, rate changed, fields taken again", dvUnsaid, kPalDvd,
        "bwdif=mode=send_field:parity=bff:deint=all,scale=720:512,pad=720:576:0:32,fps=50,setfield=tff,"
@@ -175,18 +197,46 @@ TEST(PlanVideo, KeepsFieldsOnDvdAndDeinterlacesEverythingElse) {
   }
 }
 
+// A progressive source (or one that says nothing, unless it is DV) gets no
+// field work in any output: what it got before fields were looked at.
+TEST(PlanVideo, LeavesTheFieldsOfAProgressiveSourceAlone) {
+  const OutputVideo outputs[] = {kMp4, kNtscDvd, kPalDvd, kPalVcd, kPsp};
+  for (const char* codec : {"h264", "hevc", "prores", "mpeg2video"}) {
+    for (const double fps : {23.976, 25.0, 29.97, 50.0}) {
+      for (const OutputVideo& output : outputs) {
+        const VideoPlan plan = PlanVideo(
+            Picture({1920, 1080, codec, "bt709", "bt709", "bt709", false, FieldOrder::kProgressive, fps}), output);
+        for (const char* fieldWork : {"bwdif", "separatefields", "weave", "setfield", "select"}) {
+          EXPECT_EQ(plan.filter.find(fieldWork), std::string::npos) << codec << " " << fps << ": " << plan.filter;
+        }
+        for (const std::string& option : plan.outputOptions) {
+          EXPECT_TRUE(option != "-flags:v" && option != "-top") << codec << " " << fps;
+        }
+      }
+    }
+  }
+}
+
 // A PSP plays at most 30 frames a second: the smallest whole divisor that
 // gets there.
 TEST(PlanVideo, BringsAPspMovieDownTo30FramesASecond) {
   const std::pair<double, const char*> cases[] = {
-      {29.97, ""},         {30, ""},   {25, ""},       {59.94, "fps=30000/1001"}, {60, "fps=30"},
-      {50, "fps=25"},      {120, "fps=30"}, {119.88, "fps=30000/1001"}, {48, "fps=24"}, {100, "fps=25"},
+      {29.97, ""},
+      {30, ""},
+      {25, ""},
+      {59.94, "fps=30000/1001"},
+      {60, "fps=30"},
+      {50, "fps=25"},
+      {120, "fps=30"},
+      {119.88, "fps=30000/1001"},
+      {48, "fps=24"},
+      {100, "fps=25"},
       {1000, "fps=30000/1001"},
   };
   for (const auto& [fps, expected] : cases) {
     // An SD BT.601 source, so that only the fit and the rate are planned.
-    SourcePicture s = Picture({640, 480, "h264", "smpte170m", "smpte170m", "smpte170m", false,
-                               FieldOrder::kProgressive, fps});
+    SourcePicture s =
+        Picture({640, 480, "h264", "smpte170m", "smpte170m", "smpte170m", false, FieldOrder::kProgressive, fps});
     const std::string filter = PlanVideo(s, kPsp).filter;
     const std::string fit = "scale=362:272,pad=480:272:58:0,setsar=1/1";
     EXPECT_EQ(filter, std::string(expected) + (*expected ? "," : "") + fit) << fps;
