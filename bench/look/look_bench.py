@@ -58,7 +58,7 @@ def main():
         hlg_seconds = 5
         subprocess.run([FFMPEG, "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
                         "testsrc2=s=3840x2160:r=30:d=%d" % hlg_seconds, "-vf",
-                        "zscale=min=gbr:rin=pc:tin=bt709:pin=bt709:t=arib-std-b67:p=bt2020:m=bt2020nc:r=tv:npl=203,"
+                        "format=gbrp,zscale=min=gbr:rin=pc:tin=bt709:pin=bt709:t=arib-std-b67:p=bt2020:m=bt2020nc:r=tv:npl=203,"
                         "format=yuv420p10le", "-c:v", "libx265", "-x265-params", "log-level=error:preset=ultrafast",
                         "-tag:v", "hvc1", "-color_primaries", "bt2020", "-color_trc", "arib-std-b67", "-colorspace",
                         "bt2020nc", hlg], check=True)
