@@ -1,10 +1,20 @@
 # The Linux program: the window and its folder browser on the GTK toolkit.
 
 # The artwork is compiled into the program, so that its folder holds only the
-# program and its transcoder: the logo picture, its variant for dark themes,
-# and the icon (whose largest image the window shows).
+# program and its transcoder: the logo picture and its variant for dark
+# themes, each drawn at every scale, and the icon (whose largest image the
+# window shows).
 set(FW_ARTWORK_SOURCES "")
-foreach(_fw_art "logo.png;kLogoPng" "logo_dark.png;kLogoDarkPng" "flickwright.ico;kIconIco")
+set(_fw_artwork "flickwright.ico;kIconIco")
+foreach(_fw_percent 100 125 150 175 200)
+  if(_fw_percent EQUAL 100)
+    list(APPEND _fw_artwork "logo.png;kLogoPng" "logo_dark.png;kLogoDarkPng")
+  else()
+    list(APPEND _fw_artwork "logo_${_fw_percent}.png;kLogo${_fw_percent}Png"
+                            "logo_dark_${_fw_percent}.png;kLogoDark${_fw_percent}Png")
+  endif()
+endforeach()
+foreach(_fw_art IN LISTS _fw_artwork)
   list(GET _fw_art 0 _fw_file)
   list(GET _fw_art 1 _fw_name)
   set(_fw_in ${PROJECT_SOURCE_DIR}/resources/${_fw_file})

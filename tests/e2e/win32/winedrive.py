@@ -195,6 +195,23 @@ class Screen:
         return tuple(self.pixels[i:i + 3])
 
 
+def drawn_difference(screen, x0, y0, rows, back=None):
+    """How far the screen at x0, y0 is from a picture (rows of RGBA, as
+    read_png gives them) blended onto the colour back (opaque pictures need
+    none): the mean difference per colour channel, 0 to 255, and how many of
+    the picture's pixels are mostly opaque."""
+    diff = 0
+    opaque = 0
+    for y, row in enumerate(rows):
+        for x in range(len(row) // 4):
+            r, g, b, a = row[4 * x:4 * x + 4]
+            want = (r, g, b) if back is None else [(v * a + bk * (255 - a)) / 255 for v, bk in zip((r, g, b), back)]
+            got = screen.pixel(x0 + x, y0 + y)
+            diff += sum(abs(p - q) for p, q in zip(got, want))
+            opaque += a > 128
+    return diff / (len(rows) * (len(rows[0]) // 4) * 3), opaque
+
+
 class _CursorImage(ctypes.Structure):
     _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort),
                 ("height", ctypes.c_ushort), ("xhot", ctypes.c_ushort), ("yhot", ctypes.c_ushort),
@@ -278,6 +295,7 @@ class Session:
         self.inspector = None
         self.display = None
         self.env = None
+        self.own_prefix = None
 
     # -- set-up and tear-down
 
@@ -295,6 +313,42 @@ class Session:
         })
         self.env.pop("FW_SCRIPTED_SCRIPT", None)
         self.env.pop("FW_SCRIPTED_RECORD", None)
+
+    def use_own_prefix(self):
+        """Moves the session to a copy of the Wine prefix of its own, which
+        goes with the session: a setting changed there (the resolution)
+        reaches no other test, whatever becomes of this one."""
+        self.own_prefix = os.path.join(self.work, "wineprefix")
+        subprocess.run(["cp", "-a", self.args.prefix, self.own_prefix], check=True)
+        self.env["WINEPREFIX"] = self.own_prefix
+
+    def end_wine(self):
+        """Ends every Windows program of the prefix, and Wine's own."""
+        try:
+            if self.inspector and self.inspector.poll() is None:
+                self.inspector.stdin.write(b"quit\n")
+                self.inspector.stdin.flush()
+        except OSError:
+            pass
+        subprocess.run([WINESERVER, "-k"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        end_stuck_starts(self.env["WINEPREFIX"])
+        subprocess.run([WINESERVER, "-w"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       timeout=60)
+        for p in (self.program, self.inspector):
+            if p and p.poll() is None:
+                p.kill()
+                p.wait()
+        self.program = self.inspector = None
+        self.hwnd = None  # Wine started afresh gives out the same handles
+
+    def set_dpi(self, dpi):
+        """The resolution of the session's own prefix (its LogPixels), which
+        the programs started next run at; Wine is started afresh."""
+        check(self.own_prefix, "the resolution is set in a prefix of the session's own only")
+        self.end_wine()
+        subprocess.run([WINE, "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t", "REG_DWORD",
+                        "/d", str(dpi), "/f"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       timeout=120, check=True)
 
     def install(self, tool, script=None):
         """Copies the program and its transcoder into the app folder.
@@ -352,23 +406,16 @@ class Session:
         return None  # the program's console says nothing
 
     def close(self, failed=False):
-        try:
-            if self.inspector and self.inspector.poll() is None:
-                self.inspector.stdin.write(b"quit\n")
-                self.inspector.stdin.flush()
-        except OSError:
-            pass
         if self.env:
             # Ends whatever is left in the prefix (a program that refused to
             # close, a transcoder), then Wine's own processes.
-            subprocess.run([WINESERVER, "-k"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            end_stuck_starts(self.env["WINEPREFIX"])
-            subprocess.run([WINESERVER, "-w"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                           timeout=60)
+            self.end_wine()
         for p in (self.program, self.inspector):
             if p and p.poll() is None:
                 p.kill()
                 p.wait()
+        if self.own_prefix:
+            shutil.rmtree(self.own_prefix, ignore_errors=True)
         if self.xvfb:
             self.xvfb.stop()
         # A failed case's folder stays for a look; the next run of the case

@@ -1,0 +1,187 @@
+#!/usr/bin/env python3
+"""End-to-end tests under Wine of the Windows program on screens of other
+resolutions (display scaling), in the real window:
+
+    dpi         started at 96, 120, 144, 168 and 192 dpi (the Wine prefix's
+                LogPixels, in a copy of the prefix of its own): the client and
+                every control are the design scaled from 96 dpi (the web label
+                sized by its caption in the font of that resolution), every
+                caption fits its control, and the logo on screen is the
+                drawing made for that scale; a picture of the window at each
+    dpi_change  the window told of a move to a monitor of another resolution
+                (WM_DPICHANGED, with the size it gave for it before) while a
+                job waits in its probe: it lays itself out at 144, 192 and back
+                at 96 dpi with fonts of each, keeps its busy state, and the job
+                then runs to its end
+
+    e2e_win32_dpi.py CASE --exe Flickwright.exe --inspect fw_inspect.exe
+                     --scripted scripted_transcoder.exe --logo resources/logo.png
+                     --work DIR --artifacts DIR
+
+Exit status: 0 passed, 1 failed, 77 skipped.
+"""
+import os
+import sys
+
+sys.dont_write_bytecode = True
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [HERE, os.path.join(HERE, "..")]
+import winedrive as w  # noqa: E402
+from media import placeholder  # noqa: E402
+from winedrive import (CLOSE, CONVERT, FIRST_FORMAT_ITEM, FORMAT_GROUP, FORMAT_ITEMS, HANG_SCRIPT, LAYOUT,  # noqa: E402
+                       LOGO, OPEN, PROGRESS_GROUP, SOURCE_GROUP, SWITCHED, WWW, Screen, check, drawn_difference, log,
+                       read_png, run_job, wait_for)
+
+# The design's font: Tahoma, 8 points at 96 dpi.
+FONT_HEIGHT = 11
+# Windows' display scales, as resolutions.
+DPIS = (96, 120, 144, 168, 192)
+CAPTIONS = {OPEN: "Open", CONVERT: "Convert", CLOSE: "Close"}
+
+
+def scale(value, dpi):
+    """A design value at 96 dpi at another resolution, rounded half up, as
+    the window scales its layout."""
+    return (value * dpi + 48) // 96
+
+
+def logo_drawing(args, dpi):
+    """The logo's drawing made for a resolution, as resources/ holds it."""
+    percent = dpi * 100 // 96
+    name = "logo.png" if percent == 100 else "logo_%d.png" % percent
+    return os.path.join(os.path.dirname(args.logo), name)
+
+
+def check_layout(s, dpi):
+    """The window at dpi: the design scaled, each caption within its control,
+    in the design font at that resolution. Gives the controls."""
+    main = s.ask("main")
+    check(main["client"] == [scale(494, dpi), scale(328, dpi)], "client %r at %d dpi" % (main["client"], dpi))
+    c = s.controls()
+    for cid, rect in LAYOUT.items():
+        want = [scale(v, dpi) for v in rect]
+        check(c[cid]["rect"] == want, "control %d at %r at %d dpi, designed %r" % (cid, c[cid]["rect"], dpi, want))
+    # The web label takes its caption's size in the underlined design font at
+    # this resolution.
+    extent = s.ask("extent %d 1 %s" % (-scale(FONT_HEIGHT, dpi), s.args.web_caption))
+    want = [scale(16, dpi), scale(297, dpi)] + extent
+    check(c[WWW]["rect"] == want, "the web label at %r at %d dpi, expected %r" % (c[WWW]["rect"], dpi, want))
+
+    # Each button's caption, measured by the button in its own font, fits
+    # it; and that font is the design font at this resolution (the caption
+    # needs little more than its size in that font).
+    items = [FIRST_FORMAT_ITEM + i for i in range(len(FORMAT_ITEMS))]
+    for cid in list(CAPTIONS) + items:
+        ideal = s.ask("ideal %d" % c[cid]["hwnd"])
+        width, height = c[cid]["rect"][2:]
+        caption = CAPTIONS.get(cid) or FORMAT_ITEMS[cid - FIRST_FORMAT_ITEM]
+        text = s.ask("extent %d 0 %s" % (-scale(FONT_HEIGHT, dpi), caption))
+        check(0 < ideal[0] <= width and 0 < ideal[1] <= height,
+              "%r needs %r at %d dpi, has %dx%d" % (caption, ideal, dpi, width, height))
+        check(text[0] <= ideal[0] <= text[0] + scale(30, dpi),
+              "%r needs %r at %d dpi: not the design font (the caption alone is %r)" % (caption, ideal, dpi, text))
+    # The radio buttons lie inside their group, in its columns.
+    group_width, group_height = c[FORMAT_GROUP]["rect"][2:]
+    for cid in items:
+        x, y, width, height = c[cid]["rect"]
+        check(x >= 0 and y >= 0 and x + width <= group_width and y + height <= group_height,
+              "%s at %r leaves its group (%dx%d)" % (FORMAT_ITEMS[cid - FIRST_FORMAT_ITEM], c[cid]["rect"],
+                                                     group_width, group_height))
+    # The group captions, in the design font, fit their frames.
+    for cid, caption in ((SOURCE_GROUP, "Source MOV File"), (FORMAT_GROUP, "AVI Video Format"),
+                         (PROGRESS_GROUP, "Convert")):
+        text = s.ask("extent %d 0 %s" % (-scale(FONT_HEIGHT, dpi), caption))
+        check(text[0] + scale(16, dpi) <= c[cid]["rect"][2], "the caption %r is cut off at %d dpi" % (caption, dpi))
+
+    return c
+
+
+def check_logo(s, c, dpi):
+    """The logo on screen is the drawing made for this resolution, blended
+    onto the window's background, pixel for pixel."""
+    path = logo_drawing(s.args, dpi)
+    width, height, rows = read_png(path)
+    x0, y0, w, h = c[LOGO]["screen"]
+    check((w, h) == (width, height), "the logo is %dx%d at %d dpi, its drawing %dx%d" % (w, h, dpi, width, height))
+    screen = Screen(s.display)
+    ox, oy = s.ask("main")["origin"]
+    mean, opaque = drawn_difference(screen, x0, y0, rows, screen.pixel(ox + 4, oy + 4))
+    check(opaque > 1000, "the logo's drawing is empty")
+    check(mean < 6, "the logo at %d dpi differs from %s (mean difference %.1f)" % (dpi, os.path.basename(path), mean))
+    log("logo at %d dpi: %s, mean difference %.2f" % (dpi, os.path.basename(path), mean))
+
+
+def to_corner(s):
+    """Moves the window to the screen's corner, where it fits the screen
+    whole at every resolution tried."""
+    check(s.ask("move %d 0 0" % s.hwnd), "the window cannot be moved")
+    wait_for("the window in the corner", lambda: s.ask("main")["window"][:2] == [0, 0])
+
+
+def case_dpi(s, args):
+    s.install("scripted")
+    s.use_own_prefix()
+    for dpi in DPIS:
+        s.set_dpi(dpi)
+        s.start_program()
+        to_corner(s)
+        c = check_layout(s, dpi)
+        check_logo(s, c, dpi)
+        s.screenshot("e2e_win32_dpi%d.png" % dpi, s.ask("main")["window"])
+        s.click(c[CLOSE])
+        check(s.wait_exit() == 0, "the program ended with an error at %d dpi" % dpi)
+
+
+def case_dpi_change(s, args):
+    # The probe waits until the test ends it: the window stays busy while
+    # it moves between resolutions.
+    s.install("scripted", HANG_SCRIPT)
+    clip = os.path.join(s.media, "clip.mov")
+    placeholder(clip)
+    s.start_program()
+    to_corner(s)
+    check_layout(s, 96)
+
+    def busy_checks(before):
+        line = before[PROGRESS_GROUP]["text"]
+        for dpi in (144, 192, 96):
+            sent = s.ask("dpichange %d %d" % (s.hwnd, dpi))
+            check(sent and sent["answered"], "the window did not tell its size at %d dpi" % dpi)
+            main = s.ask("main")
+            check(main["window"] == sent["rect"], "the window is at %r, suggested %r" % (main["window"], sent["rect"]))
+            c = check_layout(s, dpi)
+            # The job's state is as it was.
+            check(not any(c[cid]["enabled"] for cid in SWITCHED), "a control turned enabled at %d dpi" % dpi)
+            check(c[PROGRESS_GROUP]["text"] == line, "the job line reads %r" % c[PROGRESS_GROUP]["text"])
+            wait_for("the window painted at %d dpi" % dpi, lambda: check_logo(s, s.controls(), dpi) or True,
+                     timeout=20)
+            s.screenshot("e2e_win32_dpi_change_%d.png" % dpi, main["window"])
+            log("laid out at %d dpi, window %r" % (dpi, main["window"]))
+
+        # A rectangle of the system's own making that does not fit (as for a
+        # window moved by a program): the window goes there and keeps its
+        # designed client.
+        main = s.ask("main")
+        x, y, width, height = main["window"]
+        sent = s.ask("dpichange %d 96 %d %d %d %d" % (s.hwnd, x + 3, y + 2, width + 7, height - 5))
+        main = s.ask("main")
+        check(main["window"][:2] == [x + 3, y + 2], "the window is at %r, suggested %r" % (main["window"], sent["rect"]))
+        check_layout(s, 96)
+        s.ask("move %d 0 0" % s.hwnd)
+        # End the waiting probe: the job goes on with the conversion pass.
+        check(s.ask("kill Flickwright.dll") == 1, "no waiting transcoder to end")
+
+    run_job(s, clip, "media", os.path.join(s.media, "clip.mp4"), extra_busy_checks=busy_checks)
+    check(os.path.getsize(os.path.join(s.media, "clip.mp4")) == 4096, "the output is not what the tool wrote")
+    s.click(s.controls()[CLOSE])
+    check(s.wait_exit() == 0, "the program ended with an error")
+
+
+CASES = {
+    "dpi": case_dpi,
+    "dpi_change": case_dpi_change,
+}
+
+
+if __name__ == "__main__":
+    sys.exit(w.main(CASES, w.transcoder_options))
