@@ -5,16 +5,14 @@
 # themes, each drawn at every scale, and the icon (whose largest image the
 # window shows).
 set(FW_ARTWORK_SOURCES "")
-set(_fw_artwork "flickwright.ico;kIconIco")
-foreach(_fw_percent 100 125 150 175 200)
-  if(_fw_percent EQUAL 100)
-    list(APPEND _fw_artwork "logo.png;kLogoPng" "logo_dark.png;kLogoDarkPng")
-  else()
-    list(APPEND _fw_artwork "logo_${_fw_percent}.png;kLogo${_fw_percent}Png"
-                            "logo_dark_${_fw_percent}.png;kLogoDark${_fw_percent}Png")
-  endif()
+# Each as file=symbol.
+set(_fw_artwork "flickwright.ico=kIconIco" "logo.png=kLogoPng" "logo_dark.png=kLogoDarkPng")
+foreach(_fw_percent 125 150 175 200)
+  list(APPEND _fw_artwork "logo_${_fw_percent}.png=kLogo${_fw_percent}Png"
+                          "logo_dark_${_fw_percent}.png=kLogoDark${_fw_percent}Png")
 endforeach()
-foreach(_fw_art IN LISTS _fw_artwork)
+foreach(_fw_pair IN LISTS _fw_artwork)
+  string(REPLACE "=" ";" _fw_art "${_fw_pair}")
   list(GET _fw_art 0 _fw_file)
   list(GET _fw_art 1 _fw_name)
   set(_fw_in ${PROJECT_SOURCE_DIR}/resources/${_fw_file})

@@ -233,6 +233,7 @@ void MainWindow::BuildControls(HINSTANCE instance) {
 }
 
 void MainWindow::LayOut() {
+  growth_ = SIZE{0, 0};
   const HFONT font = font_.Get();
   SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   for (size_t i = 0; i < layout::kControls.size(); ++i) {
@@ -312,12 +313,15 @@ void MainWindow::ArrangeTabOrder() {
 
 void MainWindow::ApplyAnchors() {
   // With the fixed frame the client keeps its designed size; this only acts
-  // when the system gave the window another one.
+  // when the system gave the window another one, or gives back the designed
+  // one after another (for a moment, on a move to a monitor of another
+  // resolution).
   RECT rc;
   GetClientRect(hwnd_, &rc);
   const int dw = rc.right - Scale(layout::kClientWidth);
   const int dh = rc.bottom - Scale(layout::kClientHeight);
-  if (dw == 0 && dh == 0) return;
+  if (dw == growth_.cx && dh == growth_.cy) return;
+  growth_ = SIZE{dw, dh};
   struct Delta {
     int w = 0, h = 0;
   } deltas[3];
