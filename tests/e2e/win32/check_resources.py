@@ -4,9 +4,13 @@ itself (no Wine needed, so the shipped 32-bit program is checked too):
 
 - the manifest, as CREATEPROCESS_MANIFEST_RESOURCE_ID (1) of type RT_MANIFEST
   (24): common controls 6.0.0.0 with Microsoft's public key token, any
-  language and architecture, and asInvoker without uiAccess;
+  language and architecture, asInvoker without uiAccess, and awareness of
+  each monitor's resolution (per-monitor v2, then per-monitor, for Windows 10;
+  per-monitor for 8.1, which Vista and 7 read as system-wide);
 - the icon group MAINICON with a 32 x 32 and a 16 x 16 image of 32 bits;
-- the logo LOGO, an RCDATA PNG of 340 x 61 pixels, 8-bit RGBA;
+- the logo LOGO, an RCDATA PNG of 340 x 61 pixels, 8-bit RGBA, and the same
+  drawing at 125, 150, 175 and 200 % (LOGO_125...), each of its size scaled
+  as the window scales its layout;
 - a version resource;
 - no MinGW runtime DLL among the imports.
 
@@ -100,6 +104,13 @@ def main():
         check(want in deps, "no dependency on common controls 6: %r" % deps, failures)
         levels = [e.attrib for e in root.iter("{urn:schemas-microsoft-com:asm.v3}requestedExecutionLevel")]
         check(levels == [{"level": "asInvoker", "uiAccess": "false"}], "execution level %r" % levels, failures)
+        settings = "{urn:schemas-microsoft-com:asm.v3}application/{urn:schemas-microsoft-com:asm.v3}windowsSettings/"
+        aware = [e.text.strip() for e in root.iterfind(
+            settings + "{http://schemas.microsoft.com/SMI/2005/WindowsSettings}dpiAware")]
+        awareness = [[a.strip() for a in e.text.split(",")] for e in root.iterfind(
+            settings + "{http://schemas.microsoft.com/SMI/2016/WindowsSettings}dpiAwareness")]
+        check(aware == ["true/pm"], "dpiAware %r, not per monitor" % aware, failures)
+        check(awareness == [["PerMonitorV2", "PerMonitor"]], "dpiAwareness %r" % awareness, failures)
 
     group = res.get((RT_GROUP_ICON, "MAINICON"))
     check(group is not None, "no icon group MAINICON", failures)
@@ -113,12 +124,15 @@ def main():
             images.append((w, h, bits, header and header[4]))
         check(sorted(images) == [(16, 16, 32, 32), (32, 32, 32, 32)], "MAINICON images %r" % images, failures)
 
-    logo = res.get((RT_RCDATA, "LOGO"), b"")
-    check(logo[:8] == b"\x89PNG\r\n\x1a\n", "LOGO is no PNG", failures)
-    if logo[:8] == b"\x89PNG\r\n\x1a\n":
-        w, h, depth, colour = struct.unpack_from(">IIBB", logo, 16)
-        check((w, h, depth, colour) == (340, 61, 8, 6), "LOGO is %dx%d depth %d type %d" % (w, h, depth, colour),
-              failures)
+    for percent in (100, 125, 150, 175, 200):
+        name = "LOGO" if percent == 100 else "LOGO_%d" % percent
+        logo = res.get((RT_RCDATA, name), b"")
+        check(logo[:8] == b"\x89PNG\r\n\x1a\n", "%s is no PNG" % name, failures)
+        if logo[:8] == b"\x89PNG\r\n\x1a\n":
+            w, h, depth, colour = struct.unpack_from(">IIBB", logo, 16)
+            want = ((340 * percent + 50) // 100, (61 * percent + 50) // 100, 8, 6)
+            check((w, h, depth, colour) == want, "%s is %dx%d depth %d type %d" % (name, w, h, depth, colour),
+                  failures)
 
     version = res.get((RT_VERSION, 1), b"")
     check(b"\xbd\x04\xef\xfe" in version, "no version resource", failures)

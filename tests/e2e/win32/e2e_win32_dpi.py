@@ -16,11 +16,14 @@ resolutions (display scaling), in the real window:
 
     e2e_win32_dpi.py CASE --exe Flickwright.exe --inspect fw_inspect.exe
                      --scripted scripted_transcoder.exe --logo resources/logo.png
-                     --work DIR --artifacts DIR
+                     --work DIR --artifacts DIR [--build DIR]
 
 Exit status: 0 passed, 1 failed, 77 skipped.
 """
+import glob
 import os
+import re
+import subprocess
 import sys
 
 sys.dont_write_bytecode = True
@@ -28,6 +31,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [HERE, os.path.join(HERE, "..")]
 import winedrive as w  # noqa: E402
 from media import placeholder  # noqa: E402
+from pictures import resized  # noqa: E402
 from winedrive import (CLOSE, CONVERT, FIRST_FORMAT_ITEM, FORMAT_GROUP, FORMAT_ITEMS, HANG_SCRIPT, LAYOUT,  # noqa: E402
                        LOGO, OPEN, PROGRESS_GROUP, SOURCE_GROUP, SWITCHED, WWW, Screen, check, drawn_difference, log,
                        read_png, run_job, wait_for)
@@ -170,7 +174,8 @@ def case_dpi_change(s, args):
         x, y, width, height = main["window"]
         sent = s.ask("dpichange %d 96 %d %d %d %d" % (s.hwnd, x + 3, y + 2, width + 7, height - 5))
         main = s.ask("main")
-        check(main["window"][:2] == [x + 3, y + 2], "the window is at %r, suggested %r" % (main["window"], sent["rect"]))
+        check(main["window"][:2] == [x + 3, y + 2],
+              "the window is at %r, suggested %r" % (main["window"], sent["rect"]))
         check_layout(s, 96)
         s.ask("move %d 0 0" % s.hwnd)
         # End the waiting probe: the job goes on with the conversion pass.
@@ -182,11 +187,105 @@ def case_dpi_change(s, args):
     check(s.wait_exit() == 0, "the program ended with an error")
 
 
+# The installer's parts as Modern UI builds them: its window's buttons, the
+# header's picture, the footer, and the picture beside the welcome page.
+NEXT_ID = 1
+HEADER_PICTURE_ID = 1046
+FOOTER_ID = 1028
+SS_TYPEMASK, SS_BITMAP = 0x1F, 0x0E
+
+
+def installer_manifest_awareness(setup):
+    """What the installer's manifest (resource 1 of type 24) declares of
+    the display's resolution."""
+    import xml.etree.ElementTree as ET
+    from check_resources import PE, RT_MANIFEST
+    manifest = PE(setup).resources().get((RT_MANIFEST, 1))
+    check(manifest, "the installer has no manifest")
+    root = ET.fromstring(manifest)
+    return [e.text.strip() for e in root.iter("{http://schemas.microsoft.com/SMI/2005/WindowsSettings}dpiAware")]
+
+
+def check_picture(s, control, drawing, others, what):
+    """The picture a control shows is the drawing (an opaque PNG of
+    resources/installer/) fitted to the control, and nearer it than any of
+    the others fitted alike (the same picture at other scales)."""
+    x0, y0, width, height = control["screen"]
+    screen = Screen(s.display)
+
+    def difference(path):
+        _, _, rows = read_png(path)
+        return drawn_difference(screen, x0, y0, resized(rows, width, height))[0]
+    mean = difference(drawing)
+    log("%s: %dx%d, %s differs by %.2f" % (what, width, height, os.path.basename(drawing), mean))
+    check(mean < 8, "%s is not %s (mean difference %.1f)" % (what, os.path.basename(drawing), mean))
+    for other in others:
+        check(difference(other) > mean, "%s is nearer %s than %s" % (what, os.path.basename(other),
+                                                                     os.path.basename(drawing)))
+
+
+def case_installer_look(s, args):
+    setups = glob.glob(os.path.join(args.build, "Flickwright-*-setup.exe"))
+    check(len(setups) == 1, "the installers in %s: %r" % (args.build, setups))
+    setup = setups[0]
+    version = re.search(r"Flickwright-([0-9.]+)-", os.path.basename(setup)).group(1)
+    check(installer_manifest_awareness(setup) == ["true"], "the installer does not declare itself DPI-aware")
+    pictures = os.path.join(os.path.dirname(args.logo), "installer")
+
+    def drawings(name):
+        return {p: os.path.join(pictures, name + ("" if p == 100 else "_%d" % p) + ".png")
+                for p in (100, 125, 150, 175, 200)}
+    welcome, header = drawings("welcome"), drawings("header")
+
+    s.use_own_prefix()
+    title = "Flickwright %s Setup" % version
+    for dpi in (96, 144):
+        percent = dpi * 100 // 96
+        s.set_dpi(dpi)
+        s.program = subprocess.Popen([w.WINE, setup], env=s.env, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
+        s.inspector = subprocess.Popen([w.WINE, args.inspect], env=s.env, stdin=subprocess.PIPE,
+                                       stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        page = wait_for("the welcome page", lambda: s.ask("window " + title), timeout=120)
+
+        def picture_beside():
+            return [c for c in s.ask("window " + title)["controls"]
+                    if c["class"] == "Static" and c["style"] & SS_TYPEMASK == SS_BITMAP and c["visible"]]
+        beside = wait_for("the welcome page's picture", picture_beside)
+        check(len(beside) == 1, "the welcome page shows %d pictures" % len(beside))
+        footer = [c for c in page["controls"] if c["id"] == FOOTER_ID]
+        check(footer and footer[0]["text"] == "Flickwright %s" % version,
+              "the footer reads %r" % (footer and footer[0]["text"]))
+        check(not any("Nullsoft" in c["text"] for c in page["controls"]), "the installer names its maker")
+        wait_for("the welcome page drawn", lambda: check_picture(
+            s, beside[0], welcome[percent], [p for k, p in welcome.items() if k != percent],
+            "the welcome picture at %d dpi" % dpi) or True, timeout=30)
+        s.screenshot("e2e_win32_installer_welcome_%d.png" % dpi, page["window"]["screen"])
+
+        # The next page, with the header.
+        s.click_id({"window": page["window"], "controls": page["controls"]}, NEXT_ID)
+        def header_picture():
+            found = [c for c in s.ask("window " + title)["controls"] if c["id"] == HEADER_PICTURE_ID and c["visible"]]
+            return found[0] if found else None
+        picture = wait_for("the header's picture", header_picture)
+        wait_for("the header drawn", lambda: check_picture(
+            s, picture, header[percent], [p for k, p in header.items() if k != percent],
+            "the header picture at %d dpi" % dpi) or True, timeout=30)
+        s.screenshot("e2e_win32_installer_licence_%d.png" % dpi, page["window"]["screen"])
+        # Nothing was installed; the installer ends with Wine.
+
+
 CASES = {
     "dpi": case_dpi,
     "dpi_change": case_dpi_change,
+    "installer_look": case_installer_look,
 }
 
 
+def options(parser):
+    w.transcoder_options(parser)
+    parser.add_argument("--build", help="the build folder that holds the downloads (installer_look)")
+
+
 if __name__ == "__main__":
-    sys.exit(w.main(CASES, w.transcoder_options))
+    sys.exit(w.main(CASES, options))

@@ -16,6 +16,8 @@
 //   move <hwnd> <x> <y>   moves a top-level window (as a person drags a
 //                         dialog aside)
 //   exists <hwnd>
+//   window <title>        a visible top-level window of any program by its
+//                         title (an installer's), with its controls, or null
 //   dpichange <hwnd> <dpi> [<left> <top> <width> <height>]
 //                         what Windows does when a window moves to a monitor
 //                         of that resolution: asks the window for its size
@@ -46,6 +48,7 @@
 #include <vector>
 
 #include "base/unique_handle_win32.h"
+#include "toolkit/win32/gdi_owners_win32.h"
 
 namespace {
 
@@ -191,6 +194,18 @@ BOOL CALLBACK CollectTop(HWND h, LPARAM p) {
   return TRUE;
 }
 
+// A top-level window with its owner, its client's place and its controls.
+std::string DescribeTop(HWND d) {
+  std::vector<HWND> children;
+  Descendants(d, children);
+  POINT origin{0, 0};
+  ClientToScreen(d, &origin);
+  std::string out = "{\"window\":" + Describe(d) + ",\"owner\":" + Handle(GetWindow(d, GW_OWNER)) + ",\"origin\":[" +
+                    std::to_string(origin.x) + "," + std::to_string(origin.y) + "],\"controls\":[";
+  for (size_t k = 0; k < children.size(); ++k) out += (k ? "," : "") + Describe(children[k]);
+  return out + "]}";
+}
+
 std::string DescribeDialogs() {
   HWND main = MainWindow();
   if (!main) return "[]";
@@ -198,20 +213,7 @@ std::string DescribeDialogs() {
   GetWindowThreadProcessId(main, &t.pid);
   EnumWindows(CollectTop, reinterpret_cast<LPARAM>(&t));
   std::string out = "[";
-  for (size_t i = 0; i < t.windows.size(); ++i) {
-    HWND d = t.windows[i];
-    std::vector<HWND> children;
-    Descendants(d, children);
-    RECT cr;
-    GetClientRect(d, &cr);
-    POINT origin{0, 0};
-    ClientToScreen(d, &origin);
-    out += (i ? "," : "");
-    out += "{\"window\":" + Describe(d) + ",\"owner\":" + Handle(GetWindow(d, GW_OWNER)) + ",\"origin\":[" +
-           std::to_string(origin.x) + "," + std::to_string(origin.y) + "],\"controls\":[";
-    for (size_t k = 0; k < children.size(); ++k) out += (k ? "," : "") + Describe(children[k]);
-    out += "]}";
-  }
+  for (size_t i = 0; i < t.windows.size(); ++i) out += (i ? "," : "") + DescribeTop(t.windows[i]);
   return out + "]";
 }
 
@@ -252,7 +254,8 @@ class RemoteMemory {
     DWORD pid = 0;
     GetWindowThreadProcessId(window, &pid);
     process_.Reset(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid));
-    if (process_.Valid()) address_ = VirtualAllocEx(process_.Get(), nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    if (process_.Valid())
+      address_ = VirtualAllocEx(process_.Get(), nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
   }
   ~RemoteMemory() {
     if (address_) VirtualFreeEx(process_.Get(), address_, 0, MEM_RELEASE);
@@ -308,16 +311,14 @@ std::string IdealSize(HWND h) {
 }
 
 std::string Extent(int height, bool underline, const std::wstring& text) {
-  HFONT font = CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, underline ? TRUE : FALSE, FALSE, DEFAULT_CHARSET,
-                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                           L"Tahoma");
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, font);
+  const tk::win32::FontOwner font(CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, underline ? TRUE : FALSE, FALSE,
+                                              DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                              DEFAULT_PITCH | FF_DONTCARE, L"Tahoma"));
+  const tk::win32::WindowDc dc = tk::win32::GetWindowDc(nullptr);
+  const tk::win32::Selection selected = tk::win32::Select(dc.Get().object, font.Get());
   RECT r{0, 0, 0, 0};
-  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
-  DeleteObject(font);
+  DrawTextW(dc.Get().object, text.c_str(), static_cast<int>(text.size()), &r,
+            DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
   return "[" + std::to_string(r.right - r.left) + "," + std::to_string(r.bottom - r.top) + "]";
 }
 
@@ -387,6 +388,12 @@ int main() {
       unsigned long long hwnd = 0;
       in >> hwnd;
       WriteLine(IsWindow(reinterpret_cast<HWND>(static_cast<UINT_PTR>(hwnd))) ? "true" : "false");
+    } else if (command == "window") {
+      std::string rest;
+      std::getline(in, rest);
+      if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+      HWND h = FindWindowW(nullptr, std::wstring(rest.begin(), rest.end()).c_str());
+      WriteLine(h && IsWindowVisible(h) ? DescribeTop(h) : "null");
     } else if (command == "dpichange") {
       unsigned long long hwnd = 0;
       int dpi = 0;

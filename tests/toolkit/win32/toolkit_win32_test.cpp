@@ -318,7 +318,7 @@ TEST_F(ToolkitTest, AnImageShowsItsDesignSizeScaledFromTheDrawingForTheResolutio
     int dpi, width, height, percent;
     COLORREF colour;
   } cases[] = {
-      {96, 40, 20, 100, RGB(255, 0, 0)},  {120, 50, 25, 200, RGB(0, 0, 255)}, {144, 60, 30, 200, RGB(0, 0, 255)},
+      {96, 40, 20, 100, RGB(255, 0, 0)},  {120, 50, 25, 200, RGB(0, 0, 255)},  {144, 60, 30, 200, RGB(0, 0, 255)},
       {192, 80, 40, 200, RGB(0, 0, 255)}, {288, 120, 60, 200, RGB(0, 0, 255)}, {96, 40, 20, 100, RGB(255, 0, 0)},
   };
   for (const auto& c : cases) {
