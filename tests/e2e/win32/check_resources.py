@@ -12,7 +12,8 @@ itself (no Wine needed, so the shipped 32-bit program is checked too):
   drawing at 125, 150, 175 and 200 % (LOGO_125...), each of its size scaled
   as the window scales its layout;
 - a version resource;
-- no MinGW runtime DLL among the imports.
+- no MinGW runtime DLL among the imports, and none of the DPI functions of
+  Windows 8.1 and 10 (looked up where they exist, so that it starts on 7).
 
     check_resources.py Flickwright.exe
 """
@@ -21,6 +22,9 @@ import sys
 import xml.etree.ElementTree as ET
 
 RT_ICON, RT_GROUP_ICON, RT_RCDATA, RT_VERSION, RT_MANIFEST = 3, 14, 10, 16, 24
+WINDOWS_10_DPI_FUNCTIONS = {"GetDpiForWindow", "GetDpiForSystem", "AdjustWindowRectExForDpi", "GetSystemMetricsForDpi",
+                            "EnableNonClientDpiScaling", "SetProcessDpiAwarenessContext", "SetThreadDpiAwarenessContext",
+                            "GetDpiForMonitor", "SetProcessDpiAwareness"}
 
 
 class PE:
@@ -31,7 +35,7 @@ class PE:
         assert self.data[pe:pe + 4] == b"PE\0\0", "no PE signature"
         self.machine, sections, _, _, _, opt_size, _ = struct.unpack_from("<HHIIIHH", self.data, pe + 4)
         opt = pe + 24
-        magic = struct.unpack_from("<H", self.data, opt)[0]
+        magic = self.magic = struct.unpack_from("<H", self.data, opt)[0]
         dirs = opt + (96 if magic == 0x10B else 112)
         self.dirs = [struct.unpack_from("<II", self.data, dirs + 8 * i) for i in range(16)]
         self.sections = []
@@ -47,15 +51,27 @@ class PE:
         raise ValueError("address outside the sections")
 
     def imports(self):
+        """{DLL name in lower case: [names of the functions imported from it]}."""
         rva, size = self.dirs[1]
-        names = []
+        found = {}
         pos = self.offset(rva)
+        wide = self.magic != 0x10B
+        entry, by_ordinal = (8, 1 << 63) if wide else (4, 1 << 31)
         while True:
             fields = struct.unpack_from("<IIIII", self.data, pos)
             if not any(fields):
-                return names
+                return found
             name = self.offset(fields[3])
-            names.append(self.data[name:self.data.index(b"\0", name)].decode().lower())
+            functions = found.setdefault(self.data[name:self.data.index(b"\0", name)].decode().lower(), [])
+            thunk = self.offset(fields[0] or fields[4])
+            while True:
+                value = struct.unpack_from("<Q" if wide else "<I", self.data, thunk)[0]
+                if not value:
+                    break
+                if not value & by_ordinal:
+                    at = self.offset(value & 0x7FFFFFFF) + 2
+                    functions.append(self.data[at:self.data.index(b"\0", at)].decode())
+                thunk += entry
             pos += 20
 
     def resources(self):
@@ -137,8 +153,14 @@ def main():
     version = res.get((RT_VERSION, 1), b"")
     check(b"\xbd\x04\xef\xfe" in version, "no version resource", failures)
 
-    runtime = [n for n in pe.imports() if n.startswith(("libstdc++", "libgcc", "libwinpthread"))]
+    imports = pe.imports()
+    runtime = [n for n in imports if n.startswith(("libstdc++", "libgcc", "libwinpthread"))]
     check(not runtime, "imports MinGW runtime DLLs: %r" % runtime, failures)
+    # The per-monitor DPI functions arrived with Windows 8.1 and 10: imported
+    # by name, the program would not start on Windows 7. It looks them up.
+    later = [f for dll in imports.values() for f in dll if f in WINDOWS_10_DPI_FUNCTIONS]
+    check(not later, "imports what Windows 7 lacks: %r" % later, failures)
+    check("GetDeviceCaps" in imports.get("gdi32.dll", []), "takes no resolution from the system", failures)
 
     for f in failures:
         print("FAIL:", f)
