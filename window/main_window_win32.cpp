@@ -286,10 +286,15 @@ void MainWindow::ChangeDpi(int dpi, const RECT& suggested) {
   // pointer; the size it suggests is the one the window answered before
   // (kGetDpiScaledSize), where the system asks, else a scaled guess that the
   // client is fitted to.
-  SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
-               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
-  FitClient();
-  ApplyAnchors();
+  // A minimised window has no client to fit; it is fitted when restored.
+  if (IsIconic(hwnd_)) {
+    fit_on_restore_ = true;
+  } else {
+    SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    FitClient();
+    ApplyAnchors();
+  }
   SetIcons();
   RedrawWindow(hwnd_, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
 }
@@ -484,7 +489,13 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       break;
     case WM_SIZE:
-      if (wParam == SIZE_RESTORED) ApplyAnchors();
+      if (wParam == SIZE_RESTORED) {
+        if (fit_on_restore_) {
+          fit_on_restore_ = false;
+          FitClient();  // sends WM_SIZE again
+        }
+        ApplyAnchors();
+      }
       return 0;
     case kGetDpiScaledSize: {
       // The size the window will have on a monitor of another resolution:

@@ -80,6 +80,7 @@ class MainWindow : public tk::TForm, public Win32Components {
   tk::win32::FontOwner label_font_;
   bool destroyed_ = false;
   std::array<Placed, layout::kControls.size()> placed_{};
+  bool fit_on_restore_ = false;  // the resolution changed while minimised
   SIZE growth_{0, 0};  // how much larger than designed the client was when the controls were last placed
 
   Win32FolderBrowser folder_browser_;

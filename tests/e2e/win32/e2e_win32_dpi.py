@@ -33,8 +33,8 @@ import winedrive as w  # noqa: E402
 from media import placeholder  # noqa: E402
 from pictures import resized  # noqa: E402
 from winedrive import (CLOSE, CONVERT, FIRST_FORMAT_ITEM, FORMAT_GROUP, FORMAT_ITEMS, HANG_SCRIPT, LAYOUT,  # noqa: E402
-                       LOGO, OPEN, PROGRESS_GROUP, SOURCE_GROUP, SWITCHED, WWW, Screen, check, drawn_difference, log,
-                       read_png, run_job, wait_for)
+                       LOGO, OPEN, PROGRESS_GROUP, SC_MINIMIZE, SC_RESTORE, SOURCE_GROUP, SWITCHED, WM_SYSCOMMAND,
+                       WWW, Screen, check, drawn_difference, log, read_png, run_job, wait_for)
 
 # The design's font: Tahoma, 8 points at 96 dpi.
 FONT_HEIGHT = 11
@@ -183,6 +183,14 @@ def case_dpi_change(s, args):
 
     run_job(s, clip, "media", os.path.join(s.media, "clip.mp4"), extra_busy_checks=busy_checks)
     check(os.path.getsize(os.path.join(s.media, "clip.mp4")) == 4096, "the output is not what the tool wrote")
+
+    # Told while minimised, it lays itself out when restored.
+    s.ask("post %d %d %d 0" % (s.hwnd, WM_SYSCOMMAND, SC_MINIMIZE))
+    wait_for("the window to be minimised", lambda: s.ask("main")["iconic"])
+    s.ask("dpichange %d 120" % s.hwnd)
+    s.ask("post %d %d %d 0" % (s.hwnd, WM_SYSCOMMAND, SC_RESTORE))
+    wait_for("the window to be restored", lambda: not s.ask("main")["iconic"])
+    wait_for("the window laid out at 120 dpi", lambda: check_layout(s, 120), timeout=20)
     s.click(s.controls()[CLOSE])
     check(s.wait_exit() == 0, "the program ended with an error")
 
