@@ -282,11 +282,11 @@ void MainWindow::ChangeDpi(int dpi, const RECT& suggested) {
   tk::win32::FontOwner oldLabelFont = std::move(label_font_);
   MakeFonts();
   LayOut();
-  // Where the system suggests, which keeps a window being dragged under the
-  // pointer; the size it suggests is the one the window answered before
-  // (kGetDpiScaledSize), where the system asks, else a scaled guess that the
-  // client is fitted to.
-  // A minimised window has no client to fit; it is fitted when restored.
+  // The window goes where the system suggests, which keeps a window being
+  // dragged under the pointer. The size suggested is the one the window
+  // answered (kGetDpiScaledSize) where the system asks, else a scaled guess;
+  // the client is fitted to the design either way. A minimised window has no
+  // client to fit: it is fitted when restored.
   if (IsIconic(hwnd_)) {
     fit_on_restore_ = true;
   } else {

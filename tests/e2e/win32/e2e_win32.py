@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """End-to-end tests of the Windows program in a real window under Wine and
-Xvfb, driven through winedrive.py: the window on start, whole
-jobs with the scripted transcoder (as Flickwright.dll, and as ffmpeg.exe
-behind the real front), the Convert command's refusals, failures and the
-session's end, and the toolkit's own tests on real windows.
+Xvfb, driven through winedrive.py: the window on start, whole jobs with the
+scripted transcoder (as Flickwright.dll, and as ffmpeg.exe behind the real
+front), the Convert command's refusals, failures and the session's end, and
+the toolkit's own tests on real windows. The window at other resolutions is
+e2e_win32_dpi.py's.
 
     e2e_win32.py CASE --exe Flickwright.exe --inspect fw_inspect.exe
                  --scripted scripted_transcoder.exe [--front front.exe]
