@@ -1,20 +1,38 @@
 #!/usr/bin/env python3
-"""Draws the program's artwork: the 340 x 61 RGBA logo (logo.png) and its
-variant for dark window backgrounds (logo_dark.png), the
-main icon with 32 x 32 and 16 x 16 32-bit images (flickwright.ico), and the
-desktop icon for Linux at the icon theme's sizes (icons/NxN.png) and as a
-vector drawing of the same shapes (icons/scalable.svg).
+"""Draws the program's artwork from one set of shapes, at every scale a
+screen shows it:
 
-Only the standard library is used. Shapes are sampled 4 x 4 times per pixel
-for smooth edges. Run it from any folder; it writes beside itself:
+- the logo, 340 x 61 RGBA at 100 % (logo.png), and its variant for dark
+  window backgrounds (logo_dark.png), each drawn again at 125, 150, 175 and
+  200 % (logo_150.png, logo_dark_200.png...);
+- the installer's pictures (installer/): the welcome and finish pages' side
+  picture, 164 x 314 at 100 % (welcome.png), and the page header's,
+  150 x 57 (header.png), at the same five scales;
+- the main icon with 32 x 32 and 16 x 16 32-bit images (flickwright.ico);
+- the desktop icon for Linux at the icon theme's sizes (icons/NxN.png) and
+  as a vector drawing of the same shapes (icons/scalable.svg).
+
+A picture at a larger scale is drawn anew with its shapes scaled, never
+stretched from a smaller one; its size is the 100 % size scaled and rounded
+as the window scales its layout (half a pixel up). Shapes are sampled 4 x 4
+times per pixel for smooth edges. Only the standard library is used. Run it
+from any folder; it writes beside itself:
     python3 resources/make_artwork.py
+
+The installer's compiler wants its pictures as BMP files; it makes them from
+the PNG pictures with
+    python3 resources/make_artwork.py --installer-bitmaps FOLDER
 """
 import os
 import struct
+import sys
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SS = 4  # samples per pixel along each axis
+# The scales the pictures are drawn at, in per cent: Windows' display scaling
+# steps; 200 % is also a desktop at twice the pixels.
+PERCENTS = (100, 125, 150, 175, 200)
 
 # Lower-case letters on a 5 x 9 grid (rows 0-6 above the baseline, 7-8 below).
 GLYPHS = {
@@ -93,7 +111,9 @@ def emblem(size, ox=0.0, oy=0.0):
 
 
 def text_shapes(text, ox, oy, cell):
-    """Shape functions of the word drawn with the grid font."""
+    """Shape functions of the word drawn with the grid font, in cells of
+    more than a pixel."""
+    assert cell > 1
     cells = []
     x = ox
     for ch in text:
@@ -104,22 +124,38 @@ def text_shapes(text, ox, oy, cell):
                     cells.append((x + c * cell, oy + r * cell))
         x += (WIDTHS.get(ch, 5) + 1) * cell
     rad = cell * 0.3
+    # The cells lie on a grid of the cell's size: a point can only touch the
+    # cells of its own grid place and of the places around it.
+    grid = {}
+    for (cx, cy) in cells:
+        grid.setdefault((round((cx - ox) / cell), round((cy - oy) / cell)), []).append((cx, cy))
 
     def lookup(px, py, colour):
-        # Cells overlap slightly so that strokes join smoothly.
-        for (cx, cy) in cells:
-            if cx - 1 <= px <= cx + cell + 1 and cy - 1 <= py <= cy + cell + 1:
-                if rounded_rect(px, py, cx - 0.6, cy - 0.6, cx + cell + 0.6, cy + cell + 0.6, rad):
-                    return colour
+        gx = int((px - ox) // cell)
+        gy = int((py - oy) // cell)
+        for i in (gx - 1, gx, gx + 1):
+            for j in (gy - 1, gy, gy + 1):
+                for (cx, cy) in grid.get((i, j), ()):
+                    # Cells overlap slightly so that strokes join smoothly.
+                    if cx - 1 <= px <= cx + cell + 1 and cy - 1 <= py <= cy + cell + 1:
+                        if rounded_rect(px, py, cx - 0.6, cy - 0.6, cx + cell + 0.6, cy + cell + 0.6, rad):
+                            return colour
         return None
 
     width = x - ox - cell
     return lookup, width
 
 
-def render(width, height, layers):
+def scaled(value, percent):
+    """A size at a scale, rounded as the window rounds its layout."""
+    return (value * percent + 50) // 100
+
+
+def render(width, height, layers, percent=100):
     """Composites layers (functions of x, y giving RGBA or None), sampled
-    SS x SS times per pixel, into straight-alpha RGBA rows."""
+    SS x SS times per pixel, into straight-alpha RGBA rows. The layers are
+    drawn in their own units, which are pixels at 100 %: at another scale
+    each sample is taken where it lies in those units."""
     pixels = []
     for py in range(height):
         row = bytearray()
@@ -129,6 +165,9 @@ def render(width, height, layers):
                 for sx in range(SS):
                     x = px + (sx + 0.5) / SS
                     y = py + (sy + 0.5) / SS
+                    if percent != 100:
+                        x = x * 100 / percent
+                        y = y * 100 / percent
                     col = (0.0, 0.0, 0.0, 0.0)
                     for layer in layers:
                         c = layer(x, y)
@@ -214,33 +253,78 @@ def write_svg(path, size):
         f.write(svg)
 
 
-def main():
-    width, height = 340, 61
-    cell = 4
-    word, word_width = text_shapes("Flickwright", 0, 0, cell)
-    tx, ty = 70, 10
+def picture_name(base, percent):
+    """logo.png at 100 %, logo_150.png at 150 %."""
+    stem, ext = os.path.splitext(base)
+    return base if percent == 100 else "%s_%d%s" % (stem, percent, ext)
 
-    # An orange rule under the word.
+
+def write_scales(folder, base, width, height, layers):
+    """The picture drawn at every scale."""
+    for percent in PERCENTS:
+        write_png(os.path.join(folder, picture_name(base, percent)), scaled(width, percent),
+                  scaled(height, percent), render(scaled(width, percent), scaled(height, percent), layers, percent))
+
+
+def wordmark(ink, shadow, tx, ty, cell, rule_y, rule_height):
+    """The word with its shadow and the orange rule under it, at tx, ty."""
+    word, word_width = text_shapes("Flickwright", 0, 0, cell)
+
+    def text(x, y):
+        return word(x - tx, y - ty, ink)
+
+    def text_shadow(x, y):
+        return word(x - tx - 1.5, y - ty - 1.5, shadow)
+
     def rule(x, y):
-        if rounded_rect(x, y, tx, 53, tx + word_width, 56, 1.5):
+        if rounded_rect(x, y, tx, rule_y, tx + word_width, rule_y + rule_height, rule_height / 2):
             t = (x - tx) / max(1, word_width)
             return (int(240 + 15 * t), int(120 + 76 * t), int(30 + 34 * t), 230)
         return None
+    return text_shadow, text, rule, word_width
+
+
+def installer_pictures(folder):
+    """The installer's pictures, opaque: the welcome and finish pages' side
+    picture (the size Modern UI asks for, 164 x 314 at 100 %), the emblem
+    and the word on a light sky over the page's white, and the header's
+    (150 x 57), the emblem at its right on the header's white."""
+    width, height = 164, 314
+    sky_top, sky_bottom = (238, 243, 250), (200, 214, 234)
+
+    def sky(x, y):
+        t = min(max(y / height, 0.0), 1.0)
+        return tuple(int(sky_top[k] + (sky_bottom[k] - sky_top[k]) * t) for k in range(3)) + (255,)
+
+    cell = 2.5
+    _, word_width = text_shapes("Flickwright", 0, 0, cell)
+    tx, ty = (width - word_width) / 2, 176
+    text_shadow, text, rule, _ = wordmark((30, 52, 88, 255), (0, 0, 0, 50), tx, ty, cell, ty + 25, 2.5)
+    layers = [sky] + emblem(96, (width - 96) / 2, 60) + [text_shadow, text, rule]
+    write_scales(folder, "welcome.png", width, height, layers)
+
+    width, height = 150, 57
+
+    def white(x, y):
+        return (255, 255, 255, 255)
+    write_scales(folder, "header.png", width, height, [white] + emblem(45, width - 45 - 6, 6))
+
+
+def main():
+    width, height = 340, 61
+    cell = 4
+    tx, ty = 70, 10
 
     # The same drawing in two inks: the dark wordmark for light window
     # backgrounds, a light one (its shadow kept) for dark themes, where the
     # dark one almost vanishes.
     for name, ink in (("logo.png", (30, 52, 88, 255)), ("logo_dark.png", (226, 234, 246, 255))):
-        shadow = (0, 0, 0, 80)
+        text_shadow, text, rule, _ = wordmark(ink, (0, 0, 0, 80), tx, ty, cell, 53, 3)
+        write_scales(HERE, name, width, height, [text_shadow] + emblem(56, 4, 2.5) + [text, rule])
 
-        def text(x, y, ink=ink):
-            return word(x - tx, y - ty, ink)
-
-        def text_shadow(x, y, shadow=shadow):
-            return word(x - tx - 1.5, y - ty - 1.5, shadow)
-
-        logo = render(width, height, [text_shadow] + emblem(56, 4, 2.5) + [text, rule])
-        write_png(os.path.join(HERE, name), width, height, logo)
+    installer = os.path.join(HERE, "installer")
+    os.makedirs(installer, exist_ok=True)
+    installer_pictures(installer)
 
     images = []
     for size in (32, 16):
@@ -256,5 +340,55 @@ def main():
     write_svg(os.path.join(icons, "scalable.svg"), 256)
 
 
+def read_png(path):
+    """The rows of an RGBA picture this script wrote (every row unfiltered)."""
+    with open(path, "rb") as f:
+        data = f.read()
+    pos, idat = 8, b""
+    while pos < len(data):
+        length, kind = struct.unpack_from(">I4s", data, pos)
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour = struct.unpack_from(">IIBB", body)
+            if (depth, colour) != (8, 6):
+                raise ValueError("%s is not 8-bit RGBA" % path)
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    raw = zlib.decompress(idat)
+    stride = width * 4 + 1
+    if any(raw[y * stride] != 0 for y in range(height)):
+        raise ValueError("%s was not written by this script" % path)
+    return width, height, [raw[y * stride + 1:(y + 1) * stride] for y in range(height)]
+
+
+def write_bmp(path, width, height, rows):
+    """An opaque picture as a 24-bit BMP, bottom-up, as Windows loads it."""
+    stride = (width * 3 + 3) & ~3
+    pixels = b""
+    for row in reversed(rows):
+        if any(row[i] != 255 for i in range(3, len(row), 4)):
+            raise ValueError("%s would lose its transparency" % path)
+        line = bytes(v for i in range(0, len(row), 4) for v in (row[i + 2], row[i + 1], row[i]))
+        pixels += line + bytes(stride - len(line))
+    header = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 3780, 3780, 0, 0)
+    with open(path, "wb") as f:
+        f.write(b"BM" + struct.pack("<IHHI", 14 + len(header) + len(pixels), 0, 0, 14 + len(header)) + header + pixels)
+
+
+def installer_bitmaps(folder):
+    """Every installer picture as a BMP file in folder."""
+    os.makedirs(folder, exist_ok=True)
+    source = os.path.join(HERE, "installer")
+    for name in sorted(os.listdir(source)):
+        if name.endswith(".png"):
+            write_bmp(os.path.join(folder, name[:-4] + ".bmp"), *read_png(os.path.join(source, name)))
+
+
 if __name__ == "__main__":
-    main()
+    if len(sys.argv) == 3 and sys.argv[1] == "--installer-bitmaps":
+        installer_bitmaps(sys.argv[2])
+    elif len(sys.argv) == 1:
+        main()
+    else:
+        sys.exit("usage: make_artwork.py [--installer-bitmaps FOLDER]")

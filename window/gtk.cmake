@@ -1,10 +1,18 @@
 # The Linux program: the window and its folder browser on the GTK toolkit.
 
 # The artwork is compiled into the program, so that its folder holds only the
-# program and its transcoder: the logo picture, its variant for dark themes,
-# and the icon (whose largest image the window shows).
+# program and its transcoder: the logo picture and its variant for dark
+# themes, each drawn at every scale, and the icon (whose largest image the
+# window shows).
 set(FW_ARTWORK_SOURCES "")
-foreach(_fw_art "logo.png;kLogoPng" "logo_dark.png;kLogoDarkPng" "flickwright.ico;kIconIco")
+# Each as file=symbol.
+set(_fw_artwork "flickwright.ico=kIconIco" "logo.png=kLogoPng" "logo_dark.png=kLogoDarkPng")
+foreach(_fw_percent 125 150 175 200)
+  list(APPEND _fw_artwork "logo_${_fw_percent}.png=kLogo${_fw_percent}Png"
+                          "logo_dark_${_fw_percent}.png=kLogoDark${_fw_percent}Png")
+endforeach()
+foreach(_fw_pair IN LISTS _fw_artwork)
+  string(REPLACE "=" ";" _fw_art "${_fw_pair}")
   list(GET _fw_art 0 _fw_file)
   list(GET _fw_art 1 _fw_name)
   set(_fw_in ${PROJECT_SOURCE_DIR}/resources/${_fw_file})

@@ -11,15 +11,41 @@
 
 namespace window {
 
-// The artwork, compiled in by the build.
-extern const unsigned char kLogoPng[];
-extern const unsigned long kLogoPngSize;
-extern const unsigned char kLogoDarkPng[];
-extern const unsigned long kLogoDarkPngSize;
-extern const unsigned char kIconIco[];
-extern const unsigned long kIconIcoSize;
+// The artwork, compiled in by the build: the logo in its two inks at every
+// scale, and the icon.
+#define FW_ARTWORK(name)             \
+  extern const unsigned char name[]; \
+  extern const unsigned long name##Size;
+FW_ARTWORK(kLogoPng)
+FW_ARTWORK(kLogo125Png)
+FW_ARTWORK(kLogo150Png)
+FW_ARTWORK(kLogo175Png)
+FW_ARTWORK(kLogo200Png)
+FW_ARTWORK(kLogoDarkPng)
+FW_ARTWORK(kLogoDark125Png)
+FW_ARTWORK(kLogoDark150Png)
+FW_ARTWORK(kLogoDark175Png)
+FW_ARTWORK(kLogoDark200Png)
+FW_ARTWORK(kIconIco)
+#undef FW_ARTWORK
 
 namespace {
+
+// The logo's drawings for a window of light or dark background.
+std::vector<tk::Picture> LogoPictures(bool onDark) {
+  if (onDark) {
+    return {{100, kLogoDarkPng, kLogoDarkPngSize},
+            {125, kLogoDark125Png, kLogoDark125PngSize},
+            {150, kLogoDark150Png, kLogoDark150PngSize},
+            {175, kLogoDark175Png, kLogoDark175PngSize},
+            {200, kLogoDark200Png, kLogoDark200PngSize}};
+  }
+  return {{100, kLogoPng, kLogoPngSize},
+          {125, kLogo125Png, kLogo125PngSize},
+          {150, kLogo150Png, kLogo150PngSize},
+          {175, kLogo175Png, kLogo175PngSize},
+          {200, kLogo200Png, kLogo200PngSize}};
+}
 
 // The design is 8-point text in controls of fixed pixel sizes. The theme's
 // font family and colours stay; its spacing is tightened so that every
@@ -114,7 +140,6 @@ void MainWindow::BuildControls() {
     bool sized = true;
     switch (c.kind) {
       case layout::Kind::Image:
-        LogoImage.Create(kLogoPng, kLogoPngSize);
         PickLogo();
         widget = LogoImage.Widget();
         sized = !LogoImage.HasPicture();  // sized by its picture
@@ -263,7 +288,6 @@ void MainWindow::OnDeleteEvent() {
 }
 
 void MainWindow::PickLogo() {
-  if (!LogoImage.HasPicture()) return;
   // The theme's text colour tells its background: light text is written on
   // a dark window, where the logo's dark wordmark would almost vanish.
   GtkStyleContext* style = gtk_widget_get_style_context(window_);
@@ -273,11 +297,9 @@ void MainWindow::PickLogo() {
   const int onDark = lightness > 0.5 ? 1 : 0;
   if (onDark == logo_on_dark_) return;
   logo_on_dark_ = onDark;
-  if (onDark) {
-    LogoImage.SetPicture(kLogoDarkPng, kLogoDarkPngSize);
-  } else {
-    LogoImage.SetPicture(kLogoPng, kLogoPngSize);
-  }
+  // At the layout's resolution; the image itself follows the screen's
+  // pixels (its scale factor).
+  LogoImage.SetPictures(LogoPictures(onDark != 0), dpi_);
 }
 
 void MainWindow::RequestEnd() {

@@ -5,6 +5,8 @@
 #include "window/main_window_win32.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "build_settings.h"
 
@@ -20,6 +22,17 @@ constexpr UINT_PTR kTimerId = 1;
 // for Enter and Esc.
 constexpr int kFirstControlId = 100;
 constexpr int kFirstFormatItemId = 200;
+// Windows 10 1703's question before a window moves to a monitor of another
+// resolution; the Windows 7 headers do not name it.
+constexpr UINT kGetDpiScaledSize = 0x02E4;
+
+// The logo, drawn for each scale (resources/make_artwork.py).
+struct LogoPicture {
+  const wchar_t* resource;
+  int percent;
+};
+constexpr LogoPicture kLogoPictures[] = {
+    {L"LOGO", 100}, {L"LOGO_125", 125}, {L"LOGO_150", 150}, {L"LOGO_175", 175}, {L"LOGO_200", 200}};
 
 std::wstring Wide(const char16_t* text) { return text ? ToWide(text) : std::wstring(); }
 
@@ -57,6 +70,7 @@ MainWindow::~MainWindow() {
 }
 
 bool MainWindow::Create(HINSTANCE instance) {
+  instance_ = instance;
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof(wc);
   wc.lpfnWndProc = WndProc;
@@ -70,15 +84,21 @@ bool MainWindow::Create(HINSTANCE instance) {
   wc.lpszClassName = kWindowClass;
   if (!RegisterClassExW(&wc)) return false;
 
-  dpi_ = GetDeviceCaps(tk::win32::GetWindowDc(nullptr).Get().object, LOGPIXELSY);
-  if (dpi_ <= 0) dpi_ = layout::kDesignDpi;
-
-  // The designed client size, scaled; the frame is added around it.
-  RECT r{0, 0, Scale(layout::kClientWidth), Scale(layout::kClientHeight)};
-  AdjustWindowRectEx(&r, kStyle, FALSE, kExStyle);
+  // The designed client size, scaled; the frame is added around it. The
+  // window is made at the system's resolution; which monitor it opens on,
+  // and so its resolution, is known once it exists.
+  dpi_ = tk::win32::SystemDpi();
+  RECT r =
+      tk::win32::WindowRectForClient(Scale(layout::kClientWidth), Scale(layout::kClientHeight), kStyle, kExStyle, dpi_);
   hwnd_ = CreateWindowExW(kExStyle, kWindowClass, Wide(layout::kCaption).c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                           r.right - r.left, r.bottom - r.top, nullptr, nullptr, instance, this);
   if (!hwnd_) return false;
+  const int monitorDpi = tk::win32::WindowDpi(hwnd_);
+  if (monitorDpi != dpi_) {
+    dpi_ = monitorDpi;
+    FitClient();
+  }
+  SetIcons();
   app_.SetMainWindow(hwnd_);
   BuildControls(instance);
   // Files dropped from Explorer, anywhere on the window.
@@ -109,7 +129,7 @@ HWND MainWindow::ParentWindow(layout::Parent parent) const {
   }
 }
 
-void MainWindow::BuildControls(HINSTANCE instance) {
+void MainWindow::MakeFonts() {
   const std::wstring fontName = Wide(layout::kFontName);
   const int fontHeight = Scale(layout::kFontHeight);
   auto makeFont = [&](bool underline) {
@@ -119,21 +139,49 @@ void MainWindow::BuildControls(HINSTANCE instance) {
   };
   font_ = makeFont(false);
   label_font_ = makeFont(layout::kWebLabelUnderline);
+}
+
+void MainWindow::SetIcons() {
+  // The icon group holds a 32 and a 16 pixel image; the system picks and
+  // scales the one nearest to the size asked for.
+  auto load = [this](int width, int height) {
+    return tk::win32::IconOwner(
+        static_cast<HICON>(LoadImageW(instance_, L"MAINICON", IMAGE_ICON, tk::win32::SystemMetric(width, dpi_),
+                                      tk::win32::SystemMetric(height, dpi_), LR_DEFAULTCOLOR)));
+  };
+  tk::win32::IconOwner icon = load(SM_CXICON, SM_CYICON);
+  tk::win32::IconOwner small = load(SM_CXSMICON, SM_CYSMICON);
+  SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon.Get()));
+  SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small.Get()));
+  // The icons shown before are freed only now that the window shows others.
+  icon_ = std::move(icon);
+  icon_small_ = std::move(small);
+}
+
+void MainWindow::BuildControls(HINSTANCE instance) {
+  MakeFonts();
   const HFONT font = font_.Get();
   SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 
   int id = kFirstControlId;
-  for (const layout::ControlLayout& c : layout::kControls) {
+  for (size_t i = 0; i < layout::kControls.size(); ++i) {
+    const layout::ControlLayout& c = layout::kControls[i];
     const HWND parent = ParentWindow(c.parent);
     const tk::win32::Bounds b = Scaled(c);
     const bool tabStop = c.tabOrder >= 0;
     tk::win32::Control* created = nullptr;
     switch (c.kind) {
-      case layout::Kind::Image:
+      case layout::Kind::Image: {
         // Shown at the picture's own size (the control sizes itself to it).
-        LogoImage.Create(parent, b.left, b.top, instance, L"LOGO", MAKEINTRESOURCEW(10) /* RT_RCDATA */, id);
+        std::vector<tk::Picture> pictures;
+        for (const LogoPicture& logo : kLogoPictures) {
+          pictures.push_back(
+              tk::win32::ResourcePicture(instance, logo.resource, MAKEINTRESOURCEW(10) /* RT_RCDATA */, logo.percent));
+        }
+        LogoImage.Create(parent, b.left, b.top, std::move(pictures), dpi_, id);
         created = &LogoImage;
         break;
+      }
       case layout::Kind::Label:
         WWWLabel.Create(parent, b.left, b.top, Wide(build_settings::kWebCaption), id, label_font_.Get(),
                         LoadCursorW(nullptr, IDC_HAND));
@@ -154,9 +202,9 @@ void MainWindow::BuildControls(HINSTANCE instance) {
         break;
       case layout::Kind::RadioGroup: {
         std::wstring items[kOutputFormats.size()];
-        for (size_t i = 0; i < kOutputFormats.size(); ++i) items[i] = Wide(kOutputFormats[i].caption);
+        for (size_t k = 0; k < kOutputFormats.size(); ++k) items[k] = Wide(kOutputFormats[k].caption);
         FormatRadioGroup.Create(parent, b, Wide(c.caption), id, font, items, static_cast<int>(kOutputFormats.size()),
-                                layout::kFormatColumns, kFirstFormatItemId);
+                                layout::kFormatColumns, kFirstFormatItemId, dpi_);
         FormatRadioGroup.SetItemIndex(layout::kFormatItemIndex);
         created = &FormatRadioGroup;
         break;
@@ -169,10 +217,7 @@ void MainWindow::BuildControls(HINSTANCE instance) {
     if (created && created->Handle()) {
       RECT wr;
       GetWindowRect(created->Handle(), &wr);
-      const bool isGroup = c.kind == layout::Kind::GroupBox || c.kind == layout::Kind::RadioGroup;
-      placed_.push_back(Placed{created->Handle(),
-                               tk::win32::Bounds{b.left, b.top, wr.right - wr.left, wr.bottom - wr.top}, c.anchors,
-                               c.parent, isGroup});
+      placed_[i] = Placed{created->Handle(), tk::win32::Bounds{b.left, b.top, wr.right - wr.left, wr.bottom - wr.top}};
     }
     ++id;
   }
@@ -187,6 +232,73 @@ void MainWindow::BuildControls(HINSTANCE instance) {
   OpenDialog.Owner = hwnd_;
 }
 
+void MainWindow::LayOut() {
+  growth_ = SIZE{0, 0};
+  const HFONT font = font_.Get();
+  SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  for (size_t i = 0; i < layout::kControls.size(); ++i) {
+    const layout::ControlLayout& c = layout::kControls[i];
+    Placed& p = placed_[i];
+    if (!p.hwnd) continue;
+    const tk::win32::Bounds b = Scaled(c);
+    switch (c.kind) {
+      case layout::Kind::Image:
+        LogoImage.Place(b.left, b.top, dpi_);
+        break;
+      case layout::Kind::Label:
+        WWWLabel.Place(b.left, b.top, label_font_.Get());
+        break;
+      case layout::Kind::RadioGroup:
+        FormatRadioGroup.Place(b, font, dpi_);
+        break;
+      default:
+        tk::win32::Place(p.hwnd, b, font);
+        break;
+    }
+    RECT wr;
+    GetWindowRect(p.hwnd, &wr);
+    p.bounds = tk::win32::Bounds{b.left, b.top, wr.right - wr.left, wr.bottom - wr.top};
+  }
+}
+
+void MainWindow::FitClient() {
+  // The frame is fixed: the client area is the design's, whatever size the
+  // frame itself takes at this resolution. The window keeps its top left.
+  RECT wr, cr;
+  GetWindowRect(hwnd_, &wr);
+  GetClientRect(hwnd_, &cr);
+  const int dw = Scale(layout::kClientWidth) - cr.right;
+  const int dh = Scale(layout::kClientHeight) - cr.bottom;
+  if (dw == 0 && dh == 0) return;
+  SetWindowPos(hwnd_, nullptr, 0, 0, wr.right - wr.left + dw, wr.bottom - wr.top + dh,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void MainWindow::ChangeDpi(int dpi, const RECT& suggested) {
+  if (dpi <= 0) return;
+  dpi_ = dpi;
+  // The fonts of the old resolution stay until every control has its new one.
+  tk::win32::FontOwner oldFont = std::move(font_);
+  tk::win32::FontOwner oldLabelFont = std::move(label_font_);
+  MakeFonts();
+  LayOut();
+  // The window goes where the system suggests, which keeps a window being
+  // dragged under the pointer. The size suggested is the one the window
+  // answered (kGetDpiScaledSize) where the system asks, else a scaled guess;
+  // the client is fitted to the design either way. A minimised window has no
+  // client to fit: it is fitted when restored.
+  if (IsIconic(hwnd_)) {
+    fit_on_restore_ = true;
+  } else {
+    SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    FitClient();
+    ApplyAnchors();
+  }
+  SetIcons();
+  RedrawWindow(hwnd_, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
 void MainWindow::ArrangeTabOrder() {
   // The dialog manager walks the controls of a parent in z-order: put the
   // tab stops of each parent in their tab order, ahead of the rest.
@@ -194,9 +306,9 @@ void MainWindow::ArrangeTabOrder() {
        {layout::Parent::Window, layout::Parent::SourceGroupBox, layout::Parent::ProgressGroupBox}) {
     HWND previous = HWND_TOP;
     for (int order = 0; order < static_cast<int>(layout::kControls.size()); ++order) {
-      for (size_t i = 0; i < layout::kControls.size() && i < placed_.size(); ++i) {
+      for (size_t i = 0; i < layout::kControls.size(); ++i) {
         const layout::ControlLayout& c = layout::kControls[i];
-        if (c.parent != parent || c.tabOrder != order) continue;
+        if (c.parent != parent || c.tabOrder != order || !placed_[i].hwnd) continue;
         SetWindowPos(placed_[i].hwnd, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         previous = placed_[i].hwnd;
       }
@@ -206,32 +318,35 @@ void MainWindow::ArrangeTabOrder() {
 
 void MainWindow::ApplyAnchors() {
   // With the fixed frame the client keeps its designed size; this only acts
-  // when the system gave the window another one.
+  // when the system gave the window another one, or gives back the designed
+  // one after another (for a moment, on a move to a monitor of another
+  // resolution).
   RECT rc;
   GetClientRect(hwnd_, &rc);
   const int dw = rc.right - Scale(layout::kClientWidth);
   const int dh = rc.bottom - Scale(layout::kClientHeight);
-  if (dw == 0 && dh == 0) return;
+  if (dw == growth_.cx && dh == growth_.cy) return;
+  growth_ = SIZE{dw, dh};
   struct Delta {
     int w = 0, h = 0;
   } deltas[3];
   deltas[static_cast<int>(layout::Parent::Window)] = {dw, dh};
-  auto place = [&](const Placed& p, bool groups) {
-    if (p.isGroup != groups) return;
-    const Delta d = deltas[static_cast<int>(p.parent)];
+  auto place = [&](size_t i, bool groups) {
+    const layout::ControlLayout& c = layout::kControls[i];
+    const Placed& p = placed_[i];
+    const bool isGroup = c.kind == layout::Kind::GroupBox || c.kind == layout::Kind::RadioGroup;
+    if (!p.hwnd || isGroup != groups) return;
+    const Delta d = deltas[static_cast<int>(c.parent)];
     tk::win32::Bounds b = p.bounds;
-    Follow(b.left, b.width, d.w, p.anchors & layout::akLeft, p.anchors & layout::akRight);
-    Follow(b.top, b.height, d.h, p.anchors & layout::akTop, p.anchors & layout::akBottom);
+    Follow(b.left, b.width, d.w, c.anchors & layout::akLeft, c.anchors & layout::akRight);
+    Follow(b.top, b.height, d.h, c.anchors & layout::akTop, c.anchors & layout::akBottom);
     MoveWindow(p.hwnd, b.left, b.top, b.width, b.height, TRUE);
-    if (p.hwnd == SourceGroupBox.Handle()) {
-      deltas[static_cast<int>(layout::Parent::SourceGroupBox)] = {b.width - p.bounds.width, b.height - p.bounds.height};
-    } else if (p.hwnd == ProgressGroupBox.Handle()) {
-      deltas[static_cast<int>(layout::Parent::ProgressGroupBox)] = {b.width - p.bounds.width,
-                                                                    b.height - p.bounds.height};
+    if (c.kind == layout::Kind::GroupBox) {
+      deltas[static_cast<int>(layout::ParentFor(c))] = {b.width - p.bounds.width, b.height - p.bounds.height};
     }
   };
-  for (const Placed& p : placed_) place(p, true);
-  for (const Placed& p : placed_) place(p, false);
+  for (size_t i = 0; i < placed_.size(); ++i) place(i, true);
+  for (size_t i = 0; i < placed_.size(); ++i) place(i, false);
 }
 
 void MainWindow::Attach() {
@@ -279,6 +394,7 @@ LRESULT CALLBACK MainWindow::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
     self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
     self->hwnd_ = hwnd;
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    tk::win32::EnableNonClientScaling(hwnd);
   } else {
     self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   }
@@ -373,7 +489,31 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       break;
     case WM_SIZE:
-      if (wParam == SIZE_RESTORED) ApplyAnchors();
+      if (wParam == SIZE_RESTORED) {
+        if (fit_on_restore_) {
+          fit_on_restore_ = false;
+          FitClient();  // sends WM_SIZE again
+        }
+        ApplyAnchors();
+      }
+      return 0;
+    case kGetDpiScaledSize: {
+      // The size the window will have on a monitor of another resolution:
+      // the designed client there, in the frame of that resolution. The
+      // rectangle WM_DPICHANGED then suggests fits it exactly.
+      const int dpi = static_cast<int>(wParam);
+      auto* size = reinterpret_cast<SIZE*>(lParam);
+      if (dpi <= 0 || !size) break;
+      const RECT r = tk::win32::WindowRectForClient(layout::Scale(layout::kClientWidth, dpi),
+                                                    layout::Scale(layout::kClientHeight, dpi), kStyle, kExStyle, dpi);
+      size->cx = r.right - r.left;
+      size->cy = r.bottom - r.top;
+      return TRUE;
+    }
+    case WM_DPICHANGED:
+      // The new resolution is taken from the message: the system's DPI
+      // functions may still tell the old one (Wine knows only one).
+      if (lParam) ChangeDpi(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
       return 0;
     case WM_CLOSE:
       if (QueryClose()) DestroyWindow(hwnd_);

@@ -1,12 +1,14 @@
 // The main window on Win32: builds the form's components from the layout
-// data by their kind, scales them from 96 dpi to the screen's, composes
-// TFlickwrightForm on them and routes the window's messages to its handlers.
+// data by their kind, scales them from 96 dpi to the resolution of the
+// monitor it is on (and again when it moves to a monitor of another),
+// composes TFlickwrightForm on them and routes the window's messages to its
+// handlers.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "job/flickwright_form.h"
 #include "toolkit/win32/desktop_win32.h"
@@ -42,17 +44,21 @@ class MainWindow : public tk::TForm, public Win32Components {
   void Close() override;
 
  private:
+  // A control as made from its layout entry (kControls' order); no window
+  // where it could not be made.
   struct Placed {
-    HWND hwnd;
-    tk::win32::Bounds bounds;  // scaled design bounds
-    uint8_t anchors;
-    layout::Parent parent;
-    bool isGroup;
+    HWND hwnd = nullptr;
+    tk::win32::Bounds bounds{};  // the design bounds at the window's resolution
   };
 
   static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
   void BuildControls(HINSTANCE instance);
+  void MakeFonts();
+  void SetIcons();
+  void LayOut();
+  void ChangeDpi(int dpi, const RECT& suggested);
+  void FitClient();
   void Attach();
   void Detach();
   HWND ParentWindow(layout::Parent parent) const;
@@ -67,11 +73,15 @@ class MainWindow : public tk::TForm, public Win32Components {
   HWND hwnd_ = nullptr;
   HWND focus_ = nullptr;  // focused control while the window is inactive
   int dpi_ = layout::kDesignDpi;
-  tk::win32::IconOwner small_icon_;
+  HINSTANCE instance_ = nullptr;
+  tk::win32::IconOwner small_icon_;         // the window class's
+  tk::win32::IconOwner icon_, icon_small_;  // the window's own, at its resolution
   tk::win32::FontOwner font_;
   tk::win32::FontOwner label_font_;
   bool destroyed_ = false;
-  std::vector<Placed> placed_;
+  std::array<Placed, layout::kControls.size()> placed_{};
+  bool fit_on_restore_ = false;  // the resolution changed while minimised
+  SIZE growth_{0, 0};  // how much larger than designed the client was when the controls were last placed
 
   Win32FolderBrowser folder_browser_;
   NativeServices services_;

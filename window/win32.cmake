@@ -10,11 +10,15 @@ add_executable(Flickwright WIN32
 )
 set_target_properties(Flickwright PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 target_include_directories(Flickwright PRIVATE ${PROJECT_SOURCE_DIR})
-# The resource compiler finds the manifest, icon and logo beside the .rc.
+# The resource compiler finds the manifest, icon and logo pictures beside the .rc.
 set_property(SOURCE ${PROJECT_SOURCE_DIR}/resources/flickwright.rc APPEND PROPERTY OBJECT_DEPENDS
   ${PROJECT_SOURCE_DIR}/resources/flickwright.manifest
   ${PROJECT_SOURCE_DIR}/resources/flickwright.ico
-  ${PROJECT_SOURCE_DIR}/resources/logo.png)
+  ${PROJECT_SOURCE_DIR}/resources/logo.png
+  ${PROJECT_SOURCE_DIR}/resources/logo_125.png
+  ${PROJECT_SOURCE_DIR}/resources/logo_150.png
+  ${PROJECT_SOURCE_DIR}/resources/logo_175.png
+  ${PROJECT_SOURCE_DIR}/resources/logo_200.png)
 target_link_libraries(Flickwright PRIVATE
   flickwright_window flickwright_transcoder flickwright_job flickwright_toolkit_win32)
 add_dependencies(Flickwright flickwright_front)

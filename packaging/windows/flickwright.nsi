@@ -18,6 +18,11 @@ Unicode true
 
 Name "${APP} ${VERSION}"
 OutFile "${OUTFILE}"
+; The footer names the program, not the installer's maker.
+BrandingText "${APP} ${VERSION}"
+; Sharp on a scaled display: Windows lays the pages out at its resolution
+; instead of stretching them.
+ManifestDPIAware true
 RequestExecutionLevel admin
 SetCompressor /SOLID lzma
 ShowInstDetails show
@@ -39,6 +44,22 @@ VIAddVersionKey "LegalCopyright" "Copyright (c) 2026 The Flickwright developers"
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
+
+; The artwork, drawn by resources/make_artwork.py at each display scale and
+; kept there as PNG pictures; Modern UI wants BMP files, made here for this
+; build in a folder of its own that goes at the end.
+!tempfile ARTWORK
+!delfile "${ARTWORK}"
+!system 'python3 "${__FILEDIR__}/../../resources/make_artwork.py" --installer-bitmaps "${ARTWORK}"' = 0
+; The pictures at 100 %, the sizes Modern UI asks for (164 x 314 beside the
+; welcome and finish pages, 150 x 57 in the header); ArtworkForDpi puts the
+; ones of the display's scale in their place.
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${ARTWORK}/welcome.bmp"
+!define MUI_HEADERIMAGE
+!define MUI_HEADERIMAGE_RIGHT
+!define MUI_HEADERIMAGE_BITMAP "${ARTWORK}/header.bmp"
+!define MUI_CUSTOMFUNCTION_GUIINIT ArtworkForDpi
+!define MUI_CUSTOMFUNCTION_UNGUIINIT un.ArtworkForDpi
 !insertmacro MUI_PAGE_WELCOME
 !define MUI_PAGE_HEADER_SUBTEXT "Flickwright's licence (MIT)."
 !insertmacro MUI_PAGE_LICENSE "${STAGE}\LICENSE.txt"
@@ -60,6 +81,43 @@ VIAddVersionKey "LegalCopyright" "Copyright (c) 2026 The Flickwright developers"
 Function StartProgram
   Exec '"$WINDIR\explorer.exe" "$INSTDIR\Flickwright.exe"'
 FunctionEnd
+
+; The pictures drawn for the display's scale (the system's resolution; the
+; installer is aware of no other) replace the 100 % ones Modern UI unpacked:
+; the one made for it, else the next larger, which Modern UI fits to its
+; place. The installer's files hold every scale.
+!macro ARTWORK_AT un percent
+  !if "${un}" == ""
+    File "/oname=$PLUGINSDIR\modern-wizard.bmp" "${ARTWORK}/welcome_${percent}.bmp"
+  !endif
+  File "/oname=$PLUGINSDIR\modern-header.bmp" "${ARTWORK}/header_${percent}.bmp"
+!macroend
+!macro ARTWORK_FOR_DPI un
+Function ${un}ArtworkForDpi
+  System::Call 'user32::GetDC(p 0) p .r1'
+  System::Call 'gdi32::GetDeviceCaps(p r1, i 90) i .r0' ; LOGPIXELSY
+  System::Call 'user32::ReleaseDC(p 0, p r1)'
+  IntCmp $0 96 done done
+  IntCmp $0 120 at125 at125
+  IntCmp $0 144 at150 at150
+  IntCmp $0 168 at175 at175
+  !insertmacro ARTWORK_AT "${un}" 200
+  Goto header
+at125:
+  !insertmacro ARTWORK_AT "${un}" 125
+  Goto header
+at150:
+  !insertmacro ARTWORK_AT "${un}" 150
+  Goto header
+at175:
+  !insertmacro ARTWORK_AT "${un}" 175
+header:
+  SetBrandingImage /IMGID=1046 /RESIZETOFIT "$PLUGINSDIR\modern-header.bmp"
+done:
+FunctionEnd
+!macroend
+!insertmacro ARTWORK_FOR_DPI ""
+!insertmacro ARTWORK_FOR_DPI "un."
 
 ; The files, one list for installing and removing.
 !macro FILES action
@@ -154,3 +212,5 @@ Section "Uninstall"
   Delete "$SMPROGRAMS\${APP}.lnk"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
 SectionEnd
+
+!system 'rm -rf "${ARTWORK}"'

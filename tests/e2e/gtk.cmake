@@ -47,5 +47,9 @@ fw_gtk_e2e_tests(e2e_gtk_ e2e_gtk_open.py open_with drop ARGS --program $<TARGET
 fw_gtk_e2e_tests(e2e_gtk_desktop_ e2e_gtk_desktop.py job killed no_logind themes theme_change
                  ARGS --program $<TARGET_FILE:flickwright>)
 
+# The window on a screen of twice the pixels, its logo drawn for it.
+fw_gtk_e2e_tests(e2e_gtk_ e2e_gtk_scale.py scale
+                 ARGS --program $<TARGET_FILE:flickwright> --resources ${PROJECT_SOURCE_DIR}/resources)
+
 # The installed program and its Debian package.
 include(${CMAKE_CURRENT_LIST_DIR}/install.cmake)

@@ -56,7 +56,10 @@ set(_fw_e2e_args
 # Wine desktop started on their Xvfb display, not one left by console tests.
 fw_win32_e2e_tests(e2e_win32.py prefix ARGS ${_fw_e2e_args})
 
-fw_win32_e2e_tests(e2e_win32.py toolkit start dpi job_scripted job_front refusals failure ARGS ${_fw_e2e_args})
+fw_win32_e2e_tests(e2e_win32.py toolkit start job_scripted job_front refusals failure ARGS ${_fw_e2e_args})
+
+# The window at other display scales, and moved to a monitor of another.
+fw_win32_e2e_tests(e2e_win32_dpi.py dpi dpi_change ARGS ${_fw_e2e_args} TIMEOUT 300)
 
 # Hostile and odd conditions.
 fw_win32_e2e_tests(e2e_win32_hostile.py hostile_killed hostile_names ARGS ${_fw_e2e_args})

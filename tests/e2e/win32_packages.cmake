@@ -39,3 +39,7 @@ set_tests_properties(win32_package_contents PROPERTIES FIXTURES_REQUIRED win32_p
 # In the Wine prefix of the other end-to-end tests (e2e_win32_prefix).
 fw_win32_e2e_tests(e2e_win32_package.py package_zip package_phone_dvd package_sound_only package_installer ARGS ${_fw_package_args}
                    NEEDS win32_packages TIMEOUT 300)
+
+# The installer's look on a scaled display (its own copy of the Wine prefix).
+fw_win32_e2e_tests(e2e_win32_dpi.py installer_look ARGS ${_fw_e2e_args} --build ${CMAKE_BINARY_DIR}
+                   NEEDS win32_packages TIMEOUT 300)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "toolkit/gtk/gobject_owners_gtk.h"
+#include "toolkit/pictures.h"
 #include "toolkit/toolkit.h"
 
 namespace tk::gtk {
@@ -104,19 +105,35 @@ class Edit : public tk::TEdit {
   tk::TColor color_ = tk::TColor::clWindow;
 };
 
-// A picture at its own size; an empty image when there is none.
+// A picture from a set of drawings of it at several scales, shown at the size
+// of its 100 % drawing scaled to a resolution. The screen's pixels decide the
+// drawing: on a screen of twice the pixels (the widget's scale factor 2) the
+// drawing of twice the scale fills the same space at its own pixels (cairo's
+// device scale), never the 1x one doubled. It follows the scale factor when
+// the window moves to another screen. An empty image when there is none.
 class Image {
  public:
   Image();
-  void Create(const unsigned char* png, unsigned long size);
-  // Replaces the picture by another of the same size (a variant of it).
-  void SetPicture(const unsigned char* png, unsigned long size) { Create(png, size); }
+  ~Image();
+  Image(const Image&) = delete;
+  Image& operator=(const Image&) = delete;
+
+  // Shows the picture at dpi (96: its design size): a set in other inks
+  // replaces the one before.
+  void SetPictures(std::vector<tk::Picture> pictures, int dpi);
   bool HasPicture() const { return has_picture_; }
+  // The scale, in per cent, of the drawing shown (0: none).
+  int ShownPercent() const { return shown_percent_; }
   GtkWidget* Widget() const { return widget_.Get(); }
 
  private:
+  void Show();
+
   WidgetRef widget_;
+  std::vector<tk::Picture> pictures_;
+  int dpi_ = tk::kDesignDpi;
   bool has_picture_ = false;
+  int shown_percent_ = 0;
 };
 
 // An underlined text that reacts to clicks and shows a hand, which gives

@@ -29,6 +29,12 @@ HWND CreateChild(const wchar_t* className, const std::wstring& text, DWORD style
   return hwnd;
 }
 
+void Place(HWND hwnd, const Bounds& b, HFONT font) {
+  SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  SetWindowPos(hwnd, nullptr, b.left, b.top, b.width, b.height, SWP_NOZORDER | SWP_NOACTIVATE);
+  InvalidateRect(hwnd, nullptr, TRUE);
+}
+
 Control::~Control() {
   if (hwnd_ && IsWindow(hwnd_)) RemovePropW(hwnd_, kControlProp);
 }

@@ -1,5 +1,8 @@
-// A picture control: a PNG from the program's resources, decoded with the
-// Windows Imaging Component and drawn with its alpha channel.
+// A picture control: a PNG drawn at several scales, the one for the
+// window's resolution decoded with the Windows Imaging Component and drawn
+// with its alpha channel.
+
+#include <utility>
 
 #include "toolkit/win32/toolkit_win32.h"
 
@@ -9,47 +12,69 @@ namespace {
 
 constexpr wchar_t kImageClass[] = L"FlickwrightImage";
 
-// Decodes a PNG held in memory into a top-down 32-bit DIB with premultiplied
-// alpha, the form AlphaBlend draws.
-BitmapOwner DecodePng(const void* data, DWORD size, int& width, int& height) {
+ComPtr<IWICImagingFactory> ImagingFactory() {
   ComPtr<IWICImagingFactory> factory;
   if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
                               reinterpret_cast<void**>(factory.Put())))) {
     return {};
   }
+  return factory;
+}
+
+// The first frame of an encoded picture held in memory.
+ComPtr<IWICBitmapFrameDecode> Frame(IWICImagingFactory* factory, const tk::Picture& picture) {
   ComPtr<IWICStream> stream;
-  if (FAILED(factory.Get()->CreateStream(stream.Put())) ||
-      FAILED(stream.Get()->InitializeFromMemory(static_cast<BYTE*>(const_cast<void*>(data)), size))) {
+  if (!picture.data || FAILED(factory->CreateStream(stream.Put())) ||
+      FAILED(stream.Get()->InitializeFromMemory(static_cast<BYTE*>(const_cast<void*>(picture.data)),
+                                                static_cast<DWORD>(picture.size)))) {
     return {};
   }
   ComPtr<IWICBitmapDecoder> decoder;
-  if (FAILED(
-          factory.Get()->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnLoad, decoder.Put()))) {
+  if (FAILED(factory->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnLoad, decoder.Put()))) {
     return {};
   }
   ComPtr<IWICBitmapFrameDecode> frame;
   if (FAILED(decoder.Get()->GetFrame(0, frame.Put()))) return {};
+  return frame;
+}
+
+bool SizeOf(IWICBitmapSource* source, UINT& w, UINT& h) {
+  return SUCCEEDED(source->GetSize(&w, &h)) && w > 0 && h > 0 && w <= 16384 && h <= 16384;
+}
+
+// Decodes a picture into a top-down 32-bit DIB of width x height with
+// premultiplied alpha, the form AlphaBlend draws. A picture of another size
+// is scaled after the alpha is premultiplied, so that its edges keep no
+// fringe of the colour beneath transparent pixels.
+BitmapOwner Decode(IWICImagingFactory* factory, const tk::Picture& picture, UINT width, UINT height) {
+  ComPtr<IWICBitmapFrameDecode> frame = Frame(factory, picture);
+  if (!frame) return {};
   ComPtr<IWICBitmapSource> converted;
   if (FAILED(WICConvertBitmapSource(GUID_WICPixelFormat32bppPBGRA, frame.Get(), converted.Put()))) return {};
   UINT w = 0, h = 0;
-  if (FAILED(converted.Get()->GetSize(&w, &h)) || w == 0 || h == 0 || w > 16384 || h > 16384) return {};
+  if (!SizeOf(converted.Get(), w, h)) return {};
+  ComPtr<IWICBitmapSource> source = std::move(converted);
+  if (w != width || h != height) {
+    ComPtr<IWICBitmapScaler> scaler;
+    if (FAILED(factory->CreateBitmapScaler(scaler.Put())) ||
+        FAILED(scaler.Get()->Initialize(source.Get(), width, height, WICBitmapInterpolationModeFant))) {
+      return {};
+    }
+    source.Reset(scaler.Release());
+  }
 
   BITMAPINFO bi{};
   bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-  bi.bmiHeader.biWidth = static_cast<LONG>(w);
-  bi.bmiHeader.biHeight = -static_cast<LONG>(h);  // top-down
+  bi.bmiHeader.biWidth = static_cast<LONG>(width);
+  bi.bmiHeader.biHeight = -static_cast<LONG>(height);  // top-down
   bi.bmiHeader.biPlanes = 1;
   bi.bmiHeader.biBitCount = 32;
   bi.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
   BitmapOwner bitmap(CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
   if (!bitmap) return {};
-  const UINT stride = w * 4;
-  if (FAILED(converted.Get()->CopyPixels(nullptr, stride, stride * h, static_cast<BYTE*>(bits)))) {
-    return {};
-  }
-  width = static_cast<int>(w);
-  height = static_cast<int>(h);
+  const UINT stride = width * 4;
+  if (FAILED(source.Get()->CopyPixels(nullptr, stride, stride * height, static_cast<BYTE*>(bits)))) return {};
   return bitmap;
 }
 
@@ -67,16 +92,61 @@ void RegisterImageClass(HINSTANCE module, WNDPROC proc) {
 
 }  // namespace
 
-bool Image::Create(HWND parent, int left, int top, HINSTANCE module, const wchar_t* resourceName,
-                   const wchar_t* resourceType, int id) {
-  if (HRSRC res = FindResourceW(module, resourceName, resourceType)) {
-    if (HGLOBAL loaded = LoadResource(module, res)) {
-      bitmap_ = DecodePng(LockResource(loaded), SizeofResource(module, res), width_, height_);
-    }
+tk::Picture ResourcePicture(HMODULE module, const wchar_t* name, const wchar_t* type, int percent) {
+  if (HRSRC res = FindResourceW(module, name, type)) {
+    if (HGLOBAL loaded = LoadResource(module, res))
+      return tk::Picture{percent, LockResource(loaded), SizeofResource(module, res)};
   }
+  return tk::Picture{percent, nullptr, 0};
+}
+
+bool Image::Create(HWND parent, int left, int top, std::vector<tk::Picture> pictures, int dpi, int id) {
+  pictures_ = std::move(pictures);
+  Load(dpi);
+  const HINSTANCE module = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE));
   RegisterImageClass(module, WndProc);
   Bind(CreateChild(kImageClass, L"", 0, 0, parent, Bounds{left, top, width_, height_}, id, nullptr));
   return bitmap_.Valid();
+}
+
+bool Image::Place(int left, int top, int dpi) {
+  Load(dpi);
+  SetWindowPos(hwnd_, nullptr, left, top, width_, height_, SWP_NOZORDER | SWP_NOACTIVATE);
+  InvalidateRect(hwnd_, nullptr, TRUE);
+  return bitmap_.Valid();
+}
+
+bool Image::Load(int dpi) {
+  bitmap_.Reset();
+  width_ = height_ = 0;
+  shown_percent_ = 0;
+  const tk::Picture* chosen = tk::ChoosePicture(pictures_, dpi);
+  ComPtr<IWICImagingFactory> factory = ImagingFactory();
+  if (!chosen || !factory) return false;
+  // The size is the 100 % picture's scaled, as the layout around it scales.
+  UINT w = 0, h = 0;
+  for (const tk::Picture& p : pictures_) {
+    if (p.percent != 100) continue;
+    ComPtr<IWICBitmapFrameDecode> frame = Frame(factory.Get(), p);
+    if (!frame || !SizeOf(frame.Get(), w, h)) w = h = 0;
+    break;
+  }
+  if (w == 0) {
+    // No 100 % picture: the chosen one's size is scaled back from its own.
+    ComPtr<IWICBitmapFrameDecode> frame = Frame(factory.Get(), *chosen);
+    if (!frame || !SizeOf(frame.Get(), w, h)) return false;
+    w = MulDiv(static_cast<int>(w), 100, chosen->percent);
+    h = MulDiv(static_cast<int>(h), 100, chosen->percent);
+  }
+  const int width = ScaleToDpi(static_cast<int>(w), dpi);
+  const int height = ScaleToDpi(static_cast<int>(h), dpi);
+  if (width <= 0 || height <= 0) return false;
+  bitmap_ = Decode(factory.Get(), *chosen, static_cast<UINT>(width), static_cast<UINT>(height));
+  if (!bitmap_) return false;
+  width_ = width;
+  height_ = height;
+  shown_percent_ = chosen->percent;
+  return true;
 }
 
 LRESULT CALLBACK Image::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -15,28 +15,42 @@ int TextHeightOf(HFONT font) {
 }  // namespace
 
 void RadioGroup::Create(HWND parent, const Bounds& bounds, const std::wstring& caption, int id, HFONT font,
-                        const std::wstring* items, int count, int columns, int firstItemId) {
+                        const std::wstring* items, int count, int columns, int firstItemId, int dpi) {
   Bind(CreateChild(L"BUTTON", caption, BS_GROUPBOX, 0, parent, bounds, id, font));
   MakeContainer(hwnd_);
   count_ = count < kMaxItems ? count : kMaxItems;
-  if (columns < 1) columns = 1;
+  columns_ = columns < 1 ? 1 : columns;
+  for (int i = 0; i < count_; ++i) {
+    const DWORD style = BS_AUTORADIOBUTTON | (i == 0 ? WS_GROUP : 0);
+    items_[i] = CreateChild(L"BUTTON", items[i], style, 0, hwnd_, Bounds{0, 0, 0, 0}, firstItemId + i, font);
+    Bind(items_[i]);
+  }
+  Arrange(bounds, font, dpi);
+  UpdateTabStop();
+}
+
+void RadioGroup::Place(const Bounds& bounds, HFONT font, int dpi) {
+  tk::win32::Place(hwnd_, bounds, font);
+  for (int i = 0; i < count_; ++i) SendMessageW(items_[i], WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  Arrange(bounds, font, dpi);
+}
+
+void RadioGroup::Arrange(const Bounds& bounds, HFONT font, int dpi) {
   // The buttons share the space below the caption: a column is a fixed part
   // of the width, a row an equal part of the height left under the caption.
-  const int perColumn = (count_ + columns - 1) / columns;
+  const int perColumn = (count_ + columns_ - 1) / columns_;
   const int textHeight = TextHeightOf(font);
-  const int buttonWidth = (bounds.width - 10) / columns;
-  const int free = bounds.height - textHeight - 5;
+  const int buttonWidth = (bounds.width - ScaleToDpi(10, dpi)) / columns_;
+  const int free = bounds.height - textHeight - ScaleToDpi(5, dpi);
   const int buttonHeight = perColumn > 0 ? free / perColumn : 0;
-  const int topMargin = textHeight + 1 + (perColumn > 0 ? (free % perColumn) / 2 : 0);
+  const int topMargin = textHeight + ScaleToDpi(1, dpi) + (perColumn > 0 ? (free % perColumn) / 2 : 0);
   for (int i = 0; i < count_; ++i) {
     const int column = i / perColumn;
     const int row = i % perColumn;
-    const Bounds b{column * buttonWidth + 8, row * buttonHeight + topMargin, buttonWidth, buttonHeight};
-    const DWORD style = BS_AUTORADIOBUTTON | (i == 0 ? WS_GROUP : 0);
-    items_[i] = CreateChild(L"BUTTON", items[i], style, 0, hwnd_, b, firstItemId + i, font);
-    Bind(items_[i]);
+    SetWindowPos(items_[i], nullptr, column * buttonWidth + ScaleToDpi(8, dpi), row * buttonHeight + topMargin,
+                 buttonWidth, buttonHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    InvalidateRect(items_[i], nullptr, TRUE);
   }
-  UpdateTabStop();
 }
 
 bool RadioGroup::Enabled() const { return IsWindowEnabled(hwnd_) != FALSE; }

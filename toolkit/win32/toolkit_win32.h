@@ -22,8 +22,10 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "base/wide_win32.h"
+#include "toolkit/pictures.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/win32/gdi_owners_win32.h"
 
@@ -40,6 +42,26 @@ struct Bounds {
 // Creates a child window with the given class, style and font.
 HWND CreateChild(const wchar_t* className, const std::wstring& text, DWORD style, DWORD exStyle, HWND parent,
                  const Bounds& bounds, int id, HFONT font);
+
+// Moves a child window to bounds and gives it a font (the font of another
+// resolution): it redraws with both.
+void Place(HWND hwnd, const Bounds& bounds, HFONT font);
+
+// The system's resolution: the primary monitor's when the program started.
+int SystemDpi();
+// The resolution of the monitor a window is on (Windows 10 1607 and later),
+// else the system's.
+int WindowDpi(HWND hwnd);
+// The window rectangle around a client area of width x height, with the frame
+// of that style at that resolution (the frame at the system's before Windows
+// 10 1607).
+RECT WindowRectForClient(int width, int height, DWORD style, DWORD exStyle, int dpi);
+// A system metric (GetSystemMetrics) at that resolution, where the system
+// can tell it.
+int SystemMetric(int index, int dpi);
+// Asks the system to scale a per-monitor (v1) window's frame with its
+// monitor; from WM_NCCREATE.
+void EnableNonClientScaling(HWND hwnd);
 
 // What every control window of the toolkit carries: its object is found from
 // its handle, so the owning window routes notifications, colours and cursors
@@ -149,8 +171,11 @@ void MakeContainer(HWND groupBox);
 // Only the checked button is a tab stop, so Tab enters the group on it.
 class RadioGroup : public tk::TRadioGroup, public Control {
  public:
+  // The margins inside the group are given at 96 dpi and scaled to dpi.
   void Create(HWND parent, const Bounds& bounds, const std::wstring& caption, int id, HFONT font,
-              const std::wstring* items, int count, int columns, int firstItemId);
+              const std::wstring* items, int count, int columns, int firstItemId, int dpi = kDesignDpi);
+  // Moves the group and lays its buttons out again, with the font of dpi.
+  void Place(const Bounds& bounds, HFONT font, int dpi);
   bool Enabled() const override;
   void SetEnabled(bool enabled) override;
   int ItemIndex() const override;
@@ -161,9 +186,11 @@ class RadioGroup : public tk::TRadioGroup, public Control {
 
  private:
   void UpdateTabStop();
+  void Arrange(const Bounds& bounds, HFONT font, int dpi);
   static constexpr int kMaxItems = 16;
   HWND items_[kMaxItems] = {};
   int count_ = 0;
+  int columns_ = 1;
 };
 
 class ProgressBar : public tk::TProgressBar, public Control {
@@ -180,6 +207,8 @@ class ProgressBar : public tk::TProgressBar, public Control {
 class Label : public Control {
  public:
   void Create(HWND parent, int left, int top, const std::wstring& caption, int id, HFONT font, HCURSOR cursor);
+  // Moves the label and sizes it to its caption in another font.
+  void Place(int left, int top, HFONT font);
   void Command(WORD code, HWND from) override;
   HCURSOR Cursor() const override { return cursor_; }
 
@@ -189,21 +218,33 @@ class Label : public Control {
   HCURSOR cursor_ = nullptr;
 };
 
-// A picture decoded from a PNG resource and drawn with its alpha channel over
-// the parent's background; the control takes the picture's size.
+// A drawing of a picture held as a resource of the module (no bytes when
+// there is no such resource).
+tk::Picture ResourcePicture(HMODULE module, const wchar_t* name, const wchar_t* type, int percent);
+
+// A picture drawn with its alpha channel over the parent's background, from a
+// set of drawings of it at several scales. At a resolution the control takes
+// the 100 % drawing's size scaled, and shows the drawing tk::ChoosePicture
+// picks, scaled to that size where it was made for another.
 class Image : public Control {
  public:
-  // False when the picture cannot be loaded (the control is then empty).
-  bool Create(HWND parent, int left, int top, HINSTANCE module, const wchar_t* resourceName,
-              const wchar_t* resourceType, int id);
+  // False when no picture can be shown (the control is then empty).
+  bool Create(HWND parent, int left, int top, std::vector<tk::Picture> pictures, int dpi, int id);
+  // Moves the control and shows the picture of another resolution.
+  bool Place(int left, int top, int dpi);
   int PictureWidth() const { return width_; }
   int PictureHeight() const { return height_; }
+  // The scale, in per cent, of the drawing shown (0: none).
+  int ShownPercent() const { return shown_percent_; }
 
  private:
   static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  bool Load(int dpi);
   void Paint(HDC dc);
+  std::vector<tk::Picture> pictures_;
   BitmapOwner bitmap_;  // 32-bit premultiplied BGRA
   int width_ = 0, height_ = 0;
+  int shown_percent_ = 0;
 };
 
 // The 100 ms timer: WM_TIMER messages of the owner window while enabled.

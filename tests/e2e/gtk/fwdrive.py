@@ -99,8 +99,13 @@ class Session:
         # and dialogs centred on the main window would hang off the screen.
         self.xdotool("windowmove", "--sync", self.main_x_window(), 550, 350)
         wait_for("the window in its place",
-                 lambda: self.window.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).x == 550)
+                 lambda: self.window.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).x * self.scale() == 550)
         return self
+
+    def scale(self):
+        """Screen pixels to each of the program's own (GDK_SCALE): the
+        accessibility tree tells places and sizes in the program's."""
+        return int(self.env.get("GDK_SCALE") or 1)
 
     def _find_app(self):
         check(self.process.poll() is None, "the program ended at start-up (see %s)" % self.log_path())
@@ -212,8 +217,8 @@ class Session:
         subprocess.run(["xdotool"] + [str(a) for a in args], env=self.env, check=True)
 
     def center(self, node):
-        box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-        return box.x + box.width // 2, box.y + box.height // 2
+        x, y, width, height = self.on_screen(node)
+        return x + width // 2, y + height // 2
 
     def click(self, node):
         """A real pointer click on the middle of a control."""
@@ -277,17 +282,22 @@ class Session:
         result = subprocess.run([self.x_helper, "cursor"], env=self.env, capture_output=True, text=True)
         return result.stdout.strip()
 
+    def on_screen(self, node):
+        """Where a node is on the screen, in its pixels: x, y, width, height."""
+        b = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        return tuple(v * self.scale() for v in (b.x, b.y, b.width, b.height))
+
     def screenshot(self, name, window_only=False, around=(), margin=12):
         """A picture of the screen, or of the main window (and the given
         nodes, such as a message box over it) with a margin."""
         path = os.path.join(self.artifacts, name)
         command = ["import", "-window", "root"]
         if window_only:
-            boxes = [n.queryComponent().getExtents(pyatspi.DESKTOP_COORDS) for n in (self.window,) + tuple(around)]
-            left = max(0, min(b.x for b in boxes) - margin)
-            top = max(0, min(b.y for b in boxes) - margin)
-            right = max(b.x + b.width for b in boxes) + margin
-            bottom = max(b.y + b.height for b in boxes) + margin
+            boxes = [self.on_screen(n) for n in (self.window,) + tuple(around)]
+            left = max(0, min(b[0] for b in boxes) - margin)
+            top = max(0, min(b[1] for b in boxes) - margin)
+            right = max(b[0] + b[2] for b in boxes) + margin
+            bottom = max(b[1] + b[3] for b in boxes) + margin
             command += ["-crop", "%dx%d+%d+%d" % (right - left, bottom - top, left, top), "+repage"]
         subprocess.run(command + [path], env=self.env, check=True)
         return path

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """End-to-end tests of the Windows program in a real window under Wine and
-Xvfb, driven through winedrive.py: the window on start and at 144 dpi, whole
-jobs with the scripted transcoder (as Flickwright.dll, and as ffmpeg.exe
-behind the real front), the Convert command's refusals, failures and the
-session's end, and the toolkit's own tests on real windows.
+Xvfb, driven through winedrive.py: the window on start, whole jobs with the
+scripted transcoder (as Flickwright.dll, and as ffmpeg.exe behind the real
+front), the Convert command's refusals, failures and the session's end, and
+the toolkit's own tests on real windows. The window at other resolutions is
+e2e_win32_dpi.py's.
 
     e2e_win32.py CASE --exe Flickwright.exe --inspect fw_inspect.exe
                  --scripted scripted_transcoder.exe [--front front.exe]
@@ -29,7 +30,8 @@ from winedrive import (CANCEL_ID, CLOSE, CONVERT, FIRST_FORMAT_ITEM, FORMAT_ITEM
                        LOGO, OPEN, OPEN_NAME_ID, PROGRESS, PROGRESS_GROUP, SC_MINIMIZE, SC_RESTORE,
                        SOURCE_EDIT, SOURCE_GROUP, SWITCHED, WM_ENDSESSION, WM_QUERYENDSESSION, WM_SYSCOMMAND,
                        WS_CAPTION, WS_MAXIMIZEBOX, WS_MINIMIZEBOX, WS_SYSMENU, WS_THICKFRAME, WWW, FORMAT_GROUP,
-                       Failure, PointerShape, Screen, check, log, read_png, run_job, wait_for, windows_path)
+                       Failure, PointerShape, Screen, check, drawn_difference, log, read_png, run_job, wait_for,
+                       windows_path)
 
 # The picture of the idle window the README shows (docs/images/ holds a copy).
 WINDOW_PICTURE = "flickwright-windows.png"
@@ -95,20 +97,9 @@ def check_logo(s, c):
     width, height, rows = read_png(s.args.logo)
     x0, y0, w, h = c[LOGO]["screen"]
     check((w, h) == (width, height), "the logo control is %dx%d" % (w, h))
-    screen = Screen(s.display)
     ox, oy = s.ask("main")["origin"]
-    back = screen.pixel(ox + 4, oy + 4)
-    diff = 0
-    opaque = 0
-    for y in range(height):
-        row = rows[y]
-        for x in range(width):
-            r, g, b, a = row[4 * x:4 * x + 4]
-            want = [(v * a + bk * (255 - a)) / 255 for v, bk in zip((r, g, b), back)]
-            got = screen.pixel(x0 + x, y0 + y)
-            diff += sum(abs(p - q) for p, q in zip(got, want))
-            opaque += a > 128
-    mean = diff / (width * height * 3)
+    screen = Screen(s.display)
+    mean, opaque = drawn_difference(screen, x0, y0, rows, screen.pixel(ox + 4, oy + 4))
     check(opaque > 1000, "the logo picture is empty")
     check(mean < 6, "the logo on screen differs from logo.png (mean difference %.1f)" % mean)
     log("logo drawn, mean difference %.2f" % mean)
@@ -385,32 +376,6 @@ def case_failure(s, args):
     wait_for("the transcoder to end", lambda: "flickwright.dll" not in s.process_names(), timeout=30)
 
 
-def case_dpi(s, args):
-    """At 144 dpi the window and its controls are scaled from 96 dpi; the
-    logo keeps its picture's size."""
-    s.install("scripted")
-    key = r"HKCU\Control Panel\Desktop"
-    subprocess.run([w.WINE, "reg", "add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", "144", "/f"], env=s.env,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120, check=True)
-    try:
-        main = s.start_program()
-
-        def scale(v):
-            return (v * 144 + 48) // 96
-
-        check(main["client"] == [scale(494), scale(328)], "client size %r at 144 dpi" % main["client"])
-        c = s.controls()
-        for cid, (left, top, width, height) in LAYOUT.items():
-            want = (scale(left), scale(top)) + ((width, height) if cid == LOGO else (scale(width), scale(height)))
-            check(tuple(c[cid]["rect"]) == want, "control %d at %r, expected %r" % (cid, c[cid]["rect"], want))
-        s.screenshot("e2e_win32_dpi144.png")
-        s.click(c[CLOSE])
-        check(s.wait_exit() == 0, "the program ended with an error")
-    finally:
-        subprocess.run([w.WINE, "reg", "delete", key, "/v", "LogPixels", "/f"], env=s.env,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
-
-
 def case_toolkit(s, args):
     """The toolkit's own tests, on real windows on this display."""
     result = subprocess.run([w.WINE, s.args.toolkit_test], env=s.env, stdout=subprocess.PIPE,
@@ -423,7 +388,6 @@ CASES = {
     "prefix": case_prefix,
     "toolkit": case_toolkit,
     "start": case_start,
-    "dpi": case_dpi,
     "job_scripted": case_job_scripted,
     "job_front": case_job_front,
     "refusals": case_refusals,

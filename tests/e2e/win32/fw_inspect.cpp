@@ -16,6 +16,19 @@
 //   move <hwnd> <x> <y>   moves a top-level window (as a person drags a
 //                         dialog aside)
 //   exists <hwnd>
+//   window <title>        a visible top-level window of any program by its
+//                         title (an installer's), with its controls, or null
+//   dpichange <hwnd> <dpi> [<left> <top> <width> <height>]
+//                         what Windows does when a window moves to a monitor
+//                         of that resolution: asks the window for its size
+//                         there (WM_GETDPISCALEDSIZE; a scaled guess where it
+//                         does not answer), then sends WM_DPICHANGED with the
+//                         rectangle at the window's place, or the one given;
+//                         answers the rectangle sent
+//   ideal <hwnd>          the size a button needs for its caption in its own
+//                         font (BCM_GETIDEALSIZE), [0,0] where it cannot tell
+//   extent <height> <underline> <text>
+//                         the size of a line of text in Tahoma of that height
 //   processes             the names of all running processes
 //   kill <name>           ends the processes of that executable name (the
 //                         tests' way of ending a transcoder that waits)
@@ -35,6 +48,7 @@
 #include <vector>
 
 #include "base/unique_handle_win32.h"
+#include "toolkit/win32/gdi_owners_win32.h"
 
 namespace {
 
@@ -180,6 +194,18 @@ BOOL CALLBACK CollectTop(HWND h, LPARAM p) {
   return TRUE;
 }
 
+// A top-level window with its owner, its client's place and its controls.
+std::string DescribeTop(HWND d) {
+  std::vector<HWND> children;
+  Descendants(d, children);
+  POINT origin{0, 0};
+  ClientToScreen(d, &origin);
+  std::string out = "{\"window\":" + Describe(d) + ",\"owner\":" + Handle(GetWindow(d, GW_OWNER)) + ",\"origin\":[" +
+                    std::to_string(origin.x) + "," + std::to_string(origin.y) + "],\"controls\":[";
+  for (size_t k = 0; k < children.size(); ++k) out += (k ? "," : "") + Describe(children[k]);
+  return out + "]}";
+}
+
 std::string DescribeDialogs() {
   HWND main = MainWindow();
   if (!main) return "[]";
@@ -187,20 +213,7 @@ std::string DescribeDialogs() {
   GetWindowThreadProcessId(main, &t.pid);
   EnumWindows(CollectTop, reinterpret_cast<LPARAM>(&t));
   std::string out = "[";
-  for (size_t i = 0; i < t.windows.size(); ++i) {
-    HWND d = t.windows[i];
-    std::vector<HWND> children;
-    Descendants(d, children);
-    RECT cr;
-    GetClientRect(d, &cr);
-    POINT origin{0, 0};
-    ClientToScreen(d, &origin);
-    out += (i ? "," : "");
-    out += "{\"window\":" + Describe(d) + ",\"owner\":" + Handle(GetWindow(d, GW_OWNER)) + ",\"origin\":[" +
-           std::to_string(origin.x) + "," + std::to_string(origin.y) + "],\"controls\":[";
-    for (size_t k = 0; k < children.size(); ++k) out += (k ? "," : "") + Describe(children[k]);
-    out += "]}";
-  }
+  for (size_t i = 0; i < t.windows.size(); ++i) out += (i ? "," : "") + DescribeTop(t.windows[i]);
   return out + "]";
 }
 
@@ -230,6 +243,83 @@ int KillProcesses(const std::wstring& name) {
     if (process.Valid()) killed += TerminateProcess(process.Get(), 1) ? 1 : 0;
   }
   return killed;
+}
+
+// Memory in another process, for the messages whose parameter points to a
+// structure: the system copies none of them between processes, and the
+// window reads the structure where it lives.
+class RemoteMemory {
+ public:
+  RemoteMemory(HWND window, size_t size) : size_(size) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    process_.Reset(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid));
+    if (process_.Valid())
+      address_ = VirtualAllocEx(process_.Get(), nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  }
+  ~RemoteMemory() {
+    if (address_) VirtualFreeEx(process_.Get(), address_, 0, MEM_RELEASE);
+  }
+  RemoteMemory(const RemoteMemory&) = delete;
+  RemoteMemory& operator=(const RemoteMemory&) = delete;
+
+  bool Valid() const { return address_ != nullptr; }
+  LPARAM Address() const { return reinterpret_cast<LPARAM>(address_); }
+  bool Write(const void* data) { return WriteProcessMemory(process_.Get(), address_, data, size_, nullptr) != FALSE; }
+  bool Read(void* data) { return ReadProcessMemory(process_.Get(), address_, data, size_, nullptr) != FALSE; }
+
+ private:
+  UniqueHandle process_;
+  void* address_ = nullptr;
+  size_t size_;
+};
+
+constexpr UINT kGetDpiScaledSize = 0x02E4;  // WM_GETDPISCALEDSIZE
+
+std::string DpiChange(HWND h, int dpi, const RECT* given) {
+  RECT wr;
+  if (!GetWindowRect(h, &wr) || dpi <= 0) return "null";
+  RECT suggested{};
+  bool answered = false;
+  if (given) {
+    suggested = *given;
+  } else {
+    // Where the window does not answer, the system keeps its size (and
+    // the window fits itself).
+    SIZE size{wr.right - wr.left, wr.bottom - wr.top};
+    RemoteMemory remote(h, sizeof(SIZE));
+    if (remote.Valid() && remote.Write(&size) && Send(h, kGetDpiScaledSize, dpi, remote.Address()) == TRUE &&
+        remote.Read(&size)) {
+      answered = true;
+    }
+    suggested = RECT{wr.left, wr.top, wr.left + size.cx, wr.top + size.cy};
+  }
+  RemoteMemory remote(h, sizeof(RECT));
+  if (!remote.Valid() || !remote.Write(&suggested)) return "null";
+  Send(h, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), remote.Address());
+  return "{\"answered\":" + std::string(answered ? "true" : "false") + ",\"rect\":" + Rect(suggested) + "}";
+}
+
+std::string IdealSize(HWND h) {
+  SIZE size{0, 0};
+  RemoteMemory remote(h, sizeof(SIZE));
+  if (!remote.Valid() || !remote.Write(&size) || Send(h, BCM_GETIDEALSIZE, 0, remote.Address()) != TRUE ||
+      !remote.Read(&size)) {
+    size = SIZE{0, 0};
+  }
+  return "[" + std::to_string(size.cx) + "," + std::to_string(size.cy) + "]";
+}
+
+std::string Extent(int height, bool underline, const std::wstring& text) {
+  const tk::win32::FontOwner font(CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, underline ? TRUE : FALSE, FALSE,
+                                              DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                              DEFAULT_PITCH | FF_DONTCARE, L"Tahoma"));
+  const tk::win32::WindowDc dc = tk::win32::GetWindowDc(nullptr);
+  const tk::win32::Selection selected = tk::win32::Select(dc.Get().object, font.Get());
+  RECT r{0, 0, 0, 0};
+  DrawTextW(dc.Get().object, text.c_str(), static_cast<int>(text.size()), &r,
+            DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  return "[" + std::to_string(r.right - r.left) + "," + std::to_string(r.bottom - r.top) + "]";
 }
 
 std::string ReadLine(bool& eof) {
@@ -298,6 +388,32 @@ int main() {
       unsigned long long hwnd = 0;
       in >> hwnd;
       WriteLine(IsWindow(reinterpret_cast<HWND>(static_cast<UINT_PTR>(hwnd))) ? "true" : "false");
+    } else if (command == "window") {
+      std::string rest;
+      std::getline(in, rest);
+      if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+      HWND h = FindWindowW(nullptr, std::wstring(rest.begin(), rest.end()).c_str());
+      WriteLine(h && IsWindowVisible(h) ? DescribeTop(h) : "null");
+    } else if (command == "dpichange") {
+      unsigned long long hwnd = 0;
+      int dpi = 0;
+      in >> hwnd >> dpi;
+      RECT given{};
+      int left, top, width, height;
+      const bool explicitRect = static_cast<bool>(in >> left >> top >> width >> height);
+      if (explicitRect) given = RECT{left, top, left + width, top + height};
+      WriteLine(DpiChange(reinterpret_cast<HWND>(static_cast<UINT_PTR>(hwnd)), dpi, explicitRect ? &given : nullptr));
+    } else if (command == "ideal") {
+      unsigned long long hwnd = 0;
+      in >> hwnd;
+      WriteLine(IdealSize(reinterpret_cast<HWND>(static_cast<UINT_PTR>(hwnd))));
+    } else if (command == "extent") {
+      int height = 0, underline = 0;
+      in >> height >> underline;
+      std::string rest;
+      std::getline(in, rest);
+      if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+      WriteLine(Extent(height, underline != 0, std::wstring(rest.begin(), rest.end())));
     } else if (command == "processes") {
       WriteLine(DescribeProcesses());
     } else if (command == "kill") {

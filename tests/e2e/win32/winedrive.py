@@ -32,12 +32,12 @@ import struct
 import subprocess
 import sys
 import time
-import zlib
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import harness  # noqa: E402
 from harness import Failure, check, log  # noqa: E402
+from pictures import Screen, drawn_difference, read_png  # noqa: E402,F401  (the case modules take them from here)
 
 # The Wine loader of the program's bitness; main() picks it (choose_wine).
 WINE32 = "/usr/lib/wine/wine"
@@ -133,67 +133,7 @@ def choose_wine(exe):
     return "%s does not run (a %s Wine needs a kernel that runs %s programs)" % (WINE, bits, bits)
 
 
-# ---------------------------------------------------------------- pictures
-
-def read_png(path):
-    """Decodes an 8-bit RGBA PNG (colour type 6) into rows of RGBA bytes."""
-    with open(path, "rb") as f:
-        data = f.read()
-    pos = 8
-    idat = b""
-    width = height = 0
-    while pos < len(data):
-        length, kind = struct.unpack_from(">I4s", data, pos)
-        body = data[pos + 8:pos + 8 + length]
-        if kind == b"IHDR":
-            width, height, depth, colour = struct.unpack_from(">IIBB", body)
-            if depth != 8 or colour != 6:
-                raise Failure("logo.png is not 8-bit RGBA")
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + length
-    raw = zlib.decompress(idat)
-    stride = width * 4
-    rows = []
-    prev = bytearray(stride)
-    for y in range(height):
-        kind = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - 4] if i >= 4 else 0
-            b = prev[i]
-            c = prev[i - 4] if i >= 4 else 0
-            if kind == 1:
-                line[i] = (line[i] + a) & 255
-            elif kind == 2:
-                line[i] = (line[i] + b) & 255
-            elif kind == 3:
-                line[i] = (line[i] + (a + b) // 2) & 255
-            elif kind == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                pred = a if pa <= pb and pa <= pc else (b if pb <= pc else c)
-                line[i] = (line[i] + pred) & 255
-        rows.append(bytes(line))
-        prev = line
-    return width, height, rows
-
-
-class Screen:
-    """An RGB screenshot of the whole X screen."""
-
-    def __init__(self, display):
-        out = subprocess.run(["import", "-display", display, "-window", "root", "-depth", "8", "ppm:-"],
-                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, check=True).stdout
-        parts = out.split(maxsplit=4)
-        check(parts[0] == b"P6", "screenshot is no PPM")
-        self.width, self.height = int(parts[1]), int(parts[2])
-        self.pixels = parts[4]
-
-    def pixel(self, x, y):
-        i = (y * self.width + x) * 3
-        return tuple(self.pixels[i:i + 3])
-
+# ---------------------------------------------------------------- the pointer
 
 class _CursorImage(ctypes.Structure):
     _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort),
@@ -278,6 +218,7 @@ class Session:
         self.inspector = None
         self.display = None
         self.env = None
+        self.own_prefix = None
 
     # -- set-up and tear-down
 
@@ -295,6 +236,42 @@ class Session:
         })
         self.env.pop("FW_SCRIPTED_SCRIPT", None)
         self.env.pop("FW_SCRIPTED_RECORD", None)
+
+    def use_own_prefix(self):
+        """Moves the session to a copy of the Wine prefix of its own, which
+        goes with the session: a setting changed there (the resolution)
+        reaches no other test, whatever becomes of this one."""
+        self.own_prefix = os.path.join(self.work, "wineprefix")
+        subprocess.run(["cp", "-a", self.args.prefix, self.own_prefix], check=True)
+        self.env["WINEPREFIX"] = self.own_prefix
+
+    def end_wine(self):
+        """Ends every Windows program of the prefix, and Wine's own."""
+        try:
+            if self.inspector and self.inspector.poll() is None:
+                self.inspector.stdin.write(b"quit\n")
+                self.inspector.stdin.flush()
+        except OSError:
+            pass
+        subprocess.run([WINESERVER, "-k"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        end_stuck_starts(self.env["WINEPREFIX"])
+        subprocess.run([WINESERVER, "-w"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       timeout=60)
+        for p in (self.program, self.inspector):
+            if p and p.poll() is None:
+                p.kill()
+                p.wait()
+        self.program = self.inspector = None
+        self.hwnd = None  # Wine started afresh gives out the same handles
+
+    def set_dpi(self, dpi):
+        """The resolution of the session's own prefix (its LogPixels), which
+        the programs started next run at; Wine is started afresh."""
+        check(self.own_prefix, "the resolution is set in a prefix of the session's own only")
+        self.end_wine()
+        subprocess.run([WINE, "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t", "REG_DWORD",
+                        "/d", str(dpi), "/f"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       timeout=120, check=True)
 
     def install(self, tool, script=None):
         """Copies the program and its transcoder into the app folder.
@@ -352,23 +329,16 @@ class Session:
         return None  # the program's console says nothing
 
     def close(self, failed=False):
-        try:
-            if self.inspector and self.inspector.poll() is None:
-                self.inspector.stdin.write(b"quit\n")
-                self.inspector.stdin.flush()
-        except OSError:
-            pass
         if self.env:
             # Ends whatever is left in the prefix (a program that refused to
             # close, a transcoder), then Wine's own processes.
-            subprocess.run([WINESERVER, "-k"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            end_stuck_starts(self.env["WINEPREFIX"])
-            subprocess.run([WINESERVER, "-w"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                           timeout=60)
+            self.end_wine()
         for p in (self.program, self.inspector):
             if p and p.poll() is None:
                 p.kill()
                 p.wait()
+        if self.own_prefix:
+            shutil.rmtree(self.own_prefix, ignore_errors=True)
         if self.xvfb:
             self.xvfb.stop()
         # A failed case's folder stays for a look; the next run of the case

@@ -1,7 +1,8 @@
 // The Win32 toolkit on real windows (run under Wine with a display by
 // e2e_win32.py): the error box for an error that escapes a handler, the
-// message boxes, Application.ProcessMessages, the timer, and what the
-// controls answer. A watcher thread reads each message box as a person
+// message boxes, Application.ProcessMessages, the timer, what the controls
+// answer, and the controls laid out at another resolution (the picture drawn
+// for it). A watcher thread reads each message box as a person
 // would see it and presses its OK button.
 #include "toolkit/win32/toolkit_win32.h"
 
@@ -12,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -245,6 +247,135 @@ TEST_F(ToolkitTest, ControlsAnswerWhatTheJobAsks) {
   EXPECT_EQ(bar.Position(), 42);
   bar.SetPosition(100);
   EXPECT_EQ(bar.Position(), 100);
+}
+
+// A picture file of one colour (BGR), as the Windows Imaging Component reads
+// it: a 32-bit BMP, opaque.
+std::string Bmp(int width, int height, COLORREF colour) {
+  BITMAPFILEHEADER file{};
+  BITMAPINFOHEADER info{};
+  info.biSize = sizeof(info);
+  info.biWidth = width;
+  info.biHeight = -height;
+  info.biPlanes = 1;
+  info.biBitCount = 32;
+  info.biCompression = BI_RGB;
+  const std::string pixel{static_cast<char>(GetBValue(colour)), static_cast<char>(GetGValue(colour)),
+                          static_cast<char>(GetRValue(colour)), static_cast<char>(0)};
+  std::string pixels;
+  for (int i = 0; i < width * height; ++i) pixels += pixel;
+  file.bfType = 0x4D42;  // "BM"
+  file.bfOffBits = sizeof(file) + sizeof(info);
+  file.bfSize = static_cast<DWORD>(file.bfOffBits + pixels.size());
+  return std::string(reinterpret_cast<const char*>(&file), sizeof(file)) +
+         std::string(reinterpret_cast<const char*>(&info), sizeof(info)) + pixels;
+}
+
+// The colour a window paints at x, y (into a bitmap of its own, so that
+// nothing on screen is in the way).
+COLORREF PaintedAt(HWND hwnd, int x, int y) {
+  RECT r;
+  GetClientRect(hwnd, &r);
+  const tk::win32::WindowDc screen = tk::win32::GetWindowDc(nullptr);
+  const tk::win32::MemoryDc dc(CreateCompatibleDC(screen.Get().object));
+  const tk::win32::BitmapOwner bitmap(CreateCompatibleBitmap(screen.Get().object, r.right, r.bottom));
+  const tk::win32::Selection selected = tk::win32::Select(dc.Get(), bitmap.Get());
+  SendMessageW(hwnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc.Get()), PRF_CLIENT);
+  return GetPixel(dc.Get(), x, y);
+}
+
+TEST(PictureChoice, TheDrawingForAResolutionIsItsOwnElseTheNextLargerElseTheLargest) {
+  const char bytes[] = "x";
+  const std::vector<tk::Picture> pictures{{100, bytes, 1}, {150, bytes, 1}, {200, bytes, 1}};
+  const struct {
+    int dpi;
+    int percent;
+  } cases[] = {{72, 100}, {96, 100}, {97, 150}, {120, 150}, {144, 150}, {145, 200}, {192, 200}, {288, 200}};
+  for (const auto& c : cases) {
+    const tk::Picture* chosen = tk::ChoosePicture(pictures, c.dpi);
+    ASSERT_NE(chosen, nullptr) << c.dpi;
+    EXPECT_EQ(chosen->percent, c.percent) << "at " << c.dpi << " dpi";
+  }
+  // A drawing without bytes is passed over; with none left there is nothing.
+  EXPECT_EQ(tk::ChoosePicture({{100, bytes, 1}, {200, nullptr, 0}}, 192)->percent, 100);
+  EXPECT_EQ(tk::ChoosePicture({{100, nullptr, 0}}, 96), nullptr);
+}
+
+TEST_F(ToolkitTest, AnImageShowsItsDesignSizeScaledFromTheDrawingForTheResolution) {
+  // Each drawing in a colour of its own, so that the one drawn tells itself.
+  const std::string red = Bmp(40, 20, RGB(255, 0, 0));
+  const std::string blue = Bmp(80, 40, RGB(0, 0, 255));
+  const std::vector<tk::Picture> pictures{{100, red.data(), static_cast<unsigned long>(red.size())},
+                                          {200, blue.data(), static_cast<unsigned long>(blue.size())}};
+  // The Windows Imaging Component is a COM server, as in the program.
+  ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+  struct ComUser {
+    ~ComUser() { CoUninitialize(); }
+  } com;
+  tk::win32::Image image;
+  ASSERT_TRUE(image.Create(main_, 3, 4, pictures, 96, 20));
+  const struct {
+    int dpi, width, height, percent;
+    COLORREF colour;
+  } cases[] = {
+      {96, 40, 20, 100, RGB(255, 0, 0)},  {120, 50, 25, 200, RGB(0, 0, 255)},  {144, 60, 30, 200, RGB(0, 0, 255)},
+      {192, 80, 40, 200, RGB(0, 0, 255)}, {288, 120, 60, 200, RGB(0, 0, 255)}, {96, 40, 20, 100, RGB(255, 0, 0)},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(image.Place(5, 6, c.dpi)) << c.dpi;
+    RECT r;
+    GetWindowRect(image.Handle(), &r);
+    MapWindowPoints(nullptr, main_, reinterpret_cast<POINT*>(&r), 2);
+    EXPECT_EQ(r.left, 5);
+    EXPECT_EQ(r.top, 6);
+    EXPECT_EQ(r.right - r.left, c.width) << "at " << c.dpi << " dpi";
+    EXPECT_EQ(r.bottom - r.top, c.height) << "at " << c.dpi << " dpi";
+    EXPECT_EQ(image.ShownPercent(), c.percent) << "at " << c.dpi << " dpi";
+    EXPECT_EQ(PaintedAt(image.Handle(), c.width / 2, c.height / 2), c.colour) << "at " << c.dpi << " dpi";
+  }
+}
+
+TEST_F(ToolkitTest, ControlsLaidOutAgainAtAnotherResolutionKeepTheirContent) {
+  auto font = [](int height) {
+    return tk::win32::FontOwner(CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                            DEFAULT_PITCH | FF_DONTCARE, L"Tahoma"));
+  };
+  const tk::win32::FontOwner small = font(-11), large = font(-22);
+  auto rectOf = [this](HWND h) {
+    RECT r;
+    GetWindowRect(h, &r);
+    MapWindowPoints(nullptr, GetParent(h), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  };
+
+  // The web label takes its caption's size in each font.
+  tk::win32::Label label;
+  label.Create(main_, 2, 3, L"www.flickwright.example", 21, small.Get(), nullptr);
+  const RECT before = rectOf(label.Handle());
+  label.Place(4, 6, large.Get());
+  const RECT after = rectOf(label.Handle());
+  EXPECT_EQ(after.left, 4);
+  EXPECT_EQ(after.top, 6);
+  EXPECT_GT(after.right - after.left, 3 * (before.right - before.left) / 2);
+  EXPECT_GT(after.bottom - after.top, 3 * (before.bottom - before.top) / 2);
+  EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(label.Handle(), WM_GETFONT, 0, 0)), large.Get());
+  EXPECT_EQ(tk::win32::WindowText(label.Handle()), L"www.flickwright.example");
+
+  // The radio group's margins scale with the resolution; the choice stays.
+  tk::win32::RadioGroup radio;
+  const std::wstring items[] = {L"A", L"B", L"C", L"D"};
+  radio.Create(main_, {0, 0, 280, 69}, L"Format", 22, small.Get(), items, 4, 2, 300, 96);
+  radio.SetItemIndex(2);
+  EXPECT_EQ(rectOf(radio.Item(0)).left, 8);
+  radio.Place({0, 0, 560, 138}, large.Get(), 192);
+  EXPECT_EQ(rectOf(radio.Item(0)).left, 16);
+  EXPECT_EQ(rectOf(radio.Item(2)).left, 16 + (560 - 20) / 2);
+  EXPECT_LE(rectOf(radio.Item(3)).bottom, 138);
+  EXPECT_EQ(radio.ItemIndex(), 2);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(radio.Item(i), WM_GETFONT, 0, 0)), large.Get()) << i;
+  }
 }
 
 }  // namespace
