@@ -150,7 +150,7 @@ for f in "$a"/build/linux-deb/flickwright_*.deb "$a"/build/linux-deb/SHA256SUMS;
 done
 
 differ=()
-printf '%-46s %-16s %-16s %s\n' file "first build" "second build" ""
+printf '%-54s %-16s %-16s %s\n' file "first build" "second build" ""
 for pair in "${pairs[@]}"; do
   IFS='|' read -r name fa fb <<<"$pair"
   ha=$(sha256sum "$fa" 2>/dev/null | cut -c1-64) || ha=missing
@@ -163,7 +163,7 @@ for pair in "${pairs[@]}"; do
     verdict=DIFFERENT
     differ+=("$pair")
   fi
-  printf '%-46s %-16s %-16s %s\n' "$name" "${ha:0:16}" "${hb:0:16}" "$verdict"
+  printf '%-54s %-16s %-16s %s\n' "$name" "${ha:0:16}" "${hb:0:16}" "$verdict"
 done
 echo
 for pair in "${pairs[@]}"; do
