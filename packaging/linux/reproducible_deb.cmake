@@ -8,7 +8,10 @@
 #   after packing: the package is packed anew by dpkg-deb, which Debian's
 #     own packages are made with: entries sorted, owned by root, every time
 #     the commit's (SOURCE_DATE_EPOCH), modes 644 and 755. CPack's own
-#     archives carry the time of packing and the modes that the umask left.
+#     archives take the modes of the folders and of the archive's members
+#     from the umask (under umask 077 the package would install
+#     /usr/lib/flickwright/ that only root can enter), and the time of
+#     packing where SOURCE_DATE_EPOCH is not set.
 # CPACK_FW_SOURCE_DIR is the source tree, CPACK_FW_TOOLCHAIN the packages
 # whose versions are recorded.
 

@@ -45,7 +45,8 @@ chmod 755 "$work"
 # ---------------------------------------------------------------- the source
 # The commit to build: HEAD, or a commit of the tree's files as they are
 # (tracked and new ones), made through an index of our own so that the
-# caller's index and branches stay as they are.
+# caller's index and branches stay as they are (the commit is an object of
+# the repository on no branch).
 git -C "$root" rev-parse --git-dir >/dev/null 2>&1 || die "$root is no git work tree: the check builds a commit"
 commit=$(git -C "$root" rev-parse HEAD) || exit 1
 if [ -n "$(git -C "$root" --no-optional-locks status --porcelain)" ]; then
@@ -61,8 +62,7 @@ if [ -n "$(git -C "$root" --no-optional-locks status --porcelain)" ]; then
 fi
 
 a=$work/a/flickwright
-b_top=$work/b/a-much-longer-folder/with\ a\ space/and-one-more-level
-b=$b_top/flickwright-source
+b="$work/b/a-much-longer-folder/with a space/and-one-more-level/flickwright-source"
 b_deb=$work/b/deb-build-outside-the-tree
 mkdir -p "$work/a" "$b"
 # A local clone copies every object, the commit made above included.
@@ -108,6 +108,12 @@ if [ "$(id -u)" -eq 0 ] && id nobody >/dev/null 2>&1; then
   run_as=(setpriv --reuid="$(id -u nobody)" --regid="$(id -g nobody)" --clear-groups)
   b_who=nobody
   chown -R nobody: "$work/b"
+  if ! "${run_as[@]}" test -w "$b" -a -r "$cache/$key/ffmpeg.exe"; then
+    say "nobody cannot reach $work (a folder above it is closed): both builds run as $(id -un)"
+    chown -R "$(id -u):$(id -g)" "$work/b"
+    run_as=()
+    b_who=$(id -un)
+  fi
 else
   say "not run as root: both builds run as $(id -un)"
 fi
