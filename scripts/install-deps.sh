@@ -30,6 +30,9 @@ test_pkgs+=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine wine64
 # autotools as Debian runs them, nasm for FFmpeg's x86 assembly, xz, and
 # pkg-config (above), through which FFmpeg finds zimg.
 test_pkgs+=(nsis zip unzip p7zip-full nasm autoconf automake libtool xz-utils)
+# The check that two builds of the downloads are the same bytes: diffoscope
+# shows what differs when they are not.
+test_pkgs+=(diffoscope-minimal)
 # The desktop a running job talks to: private session and system buses, and
 # a stand-in logind on them; a settings manager that switches the theme, and
 # the dark Adwaita under its own name (as a desktop's dark style names it).

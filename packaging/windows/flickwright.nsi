@@ -128,6 +128,7 @@ FunctionEnd
   !insertmacro ${action} "LICENSE.txt"
   !insertmacro ${action} "FFMPEG.txt"
   !insertmacro ${action} "FFmpeg-COPYING.LGPLv2.1.txt"
+  !insertmacro ${action} "BUILDINFO.txt"
 !macroend
 !macro PUT name
   File "${STAGE}\${name}"

@@ -9,7 +9,14 @@
 #   Flickwright-<version>-win32.zip                (win64 for a 64-bit build)
 #   Flickwright-<version>-win32-setup.exe
 #   Flickwright-<version>-ffmpeg-source.tar.xz     FFmpeg's corresponding source
+#   SHA256SUMS                                     the three downloads' SHA-256
+# The same commit gives the same bytes in any folder, at any time, under any
+# user, umask, locale or time zone: every timestamp is the commit's
+# (SOURCE_DATE_EPOCH, packaging/buildinfo.sh), the archives' entries come in
+# a fixed order with fixed modes, and BUILDINFO.txt in the downloads records
+# the commit and the Debian package versions of the tools.
 set -euo pipefail
+export LC_ALL=C TZ=UTC0
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=$(cd "$1" && pwd)
@@ -35,6 +42,8 @@ esac
   { echo "make-packages: Flickwright.dll and Flickwright.exe differ in bitness" >&2; exit 1; }
 
 version=$(sed -nE 's/^project\(Flickwright VERSION ([0-9.]+).*/\1/p' "$root/CMakeLists.txt")
+SOURCE_DATE_EPOCH=$("$root/packaging/buildinfo.sh" epoch)
+export SOURCE_DATE_EPOCH
 ffdir=$build/ffmpeg-$arch
 rm -rf "$ffdir"
 "$here/build-ffmpeg.sh" "$arch" "$ffdir"
@@ -85,10 +94,24 @@ crlf "$root/LICENSE" "$folder/LICENSE.txt"
 crlf "$ffdir/COPYING.LGPLv2.1" "$folder/FFmpeg-COPYING.LGPLv2.1.txt"
 fill "$here/README.txt" "$folder/README.txt"
 fill "$here/FFMPEG.txt" "$folder/FFMPEG.txt"
+# What made the program, the front and the archives; ffmpeg.exe's own build
+# is in FFMPEG.txt.
+debarch=${arch/_/-}
+"$root/packaging/buildinfo.sh" record "Flickwright $version for $machine Windows ($name-$bits.zip, $name-$bits-setup.exe)" \
+  "gcc-mingw-w64-$debarch-posix" "g++-mingw-w64-$debarch-posix" gcc-mingw-w64-base "binutils-mingw-w64-$debarch" \
+  "mingw-w64-$debarch-dev" mingw-w64-common cmake nsis nsis-common zip >"$folder/BUILDINFO.txt.lf"
+crlf "$folder/BUILDINFO.txt.lf" "$folder/BUILDINFO.txt"
+rm "$folder/BUILDINFO.txt.lf"
 
-files=(Flickwright.exe Flickwright.dll ffmpeg.exe README.txt LICENSE.txt FFMPEG.txt FFmpeg-COPYING.LGPLv2.1.txt)
+files=(Flickwright.exe Flickwright.dll ffmpeg.exe README.txt LICENSE.txt FFMPEG.txt FFmpeg-COPYING.LGPLv2.1.txt BUILDINFO.txt)
+# Whatever the umask and the clock: the zip stores each file's mode and
+# time, the installer each file's time.
+chmod -R u=rwX,go=rX "$folder"
+touch -h -d "@$SOURCE_DATE_EPOCH" "$folder" "${files[@]/#/$folder/}"
 
-# The zip unpacks into one folder, Flickwright-<version>/.
+# The zip unpacks into one folder, Flickwright-<version>/. -X leaves out the
+# owner and the extra timestamps; the entries' times are local times, in UTC
+# here.
 zipfile=$build/$name-$bits.zip
 rm -f "$zipfile"
 (cd "$stage" && zip -q -X -9 "$zipfile" "$name/" "${files[@]/#/$name/}")
@@ -96,7 +119,8 @@ echo "make-packages: $zipfile"
 
 setup=$build/$name-$bits-setup.exe
 rm -f "$setup"
-size_kb=$(du -sk "$folder" | cut -f1)
+# The files' sizes, not the blocks of the file system they were staged on.
+size_kb=$(( ($(cat "${files[@]/#/$folder/}" | wc -c) + 1023) / 1024 ))
 "$makensis" -V2 "${nsis_defs[@]}" -DVERSION="$version" -DSTAGE="$folder" -DOUTFILE="$setup" \
   -DICON="$root/resources/flickwright.ico" -DSIZE_KB="$size_kb" "$here/flickwright.nsi"
 echo "make-packages: $setup"
@@ -111,9 +135,16 @@ cp "$here/build-ffmpeg.sh" "$here/ffmpeg-sources.sha256" "$src_stage/"
 fill "$here/FFMPEG-SOURCE.txt" "$src_stage/README.txt"
 source_tar=$build/$src_name.tar.xz
 rm -f "$source_tar"
-# Fixed order, owner and times: the same sources give the same tarball. The
-# packages are compressed already, so a light xz does as well as a heavy one.
-tar -C "$stage" --sort=name --owner=0 --group=0 --numeric-owner --mtime=@0 --mode=u+rw,go+r,go-w \
+# Fixed order, owner, modes and times: the same sources give the same tarball
+# under any umask, and at any commit, since its time is that of FFmpeg's
+# Debian source (its changelog's newest entry). The packages are compressed
+# already, so a light xz does as well as a heavy one.
+ffmpeg_debian_tar=$src_stage/$(grep -E '^[0-9a-f]{64}  ffmpeg_.*\.debian\.tar\.xz$' "$here/ffmpeg-sources.sha256" | cut -c67-)
+source_time=$(tar -xOJf "$ffmpeg_debian_tar" debian/changelog | dpkg-parsechangelog -l - -S Timestamp)
+tar -C "$stage" --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$source_time" --mode=u=rwX,go=rX \
   -cf - "$src_name" | xz -1 -T1 > "$source_tar.part"
 mv "$source_tar.part" "$source_tar"
 echo "make-packages: $source_tar"
+
+(cd "$build" && sha256sum "$name-$bits.zip" "$name-$bits-setup.exe" "$src_name.tar.xz" >SHA256SUMS)
+echo "make-packages: $build/SHA256SUMS"

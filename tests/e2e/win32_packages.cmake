@@ -26,6 +26,14 @@ add_test(NAME win32_packages
 set_tests_properties(win32_packages PROPERTIES FIXTURES_SETUP win32_packages FIXTURES_REQUIRED win32_ffmpeg
                      TIMEOUT 900)
 
+# The downloads and the Debian package built twice from this commit, in two
+# folders, by two users, under two umasks, locales and time zones, are the
+# same bytes: the shipped 32-bit build, with the FFmpeg of the cache.
+if(_fw_ffmpeg_arch STREQUAL i686)
+  add_test(NAME reproducible_downloads COMMAND ${PROJECT_SOURCE_DIR}/tests/packaging/reproducible_test.sh)
+  set_tests_properties(reproducible_downloads PROPERTIES FIXTURES_REQUIRED win32_ffmpeg TIMEOUT 3600)
+endif()
+
 set(_fw_package_args
   --build ${CMAKE_BINARY_DIR}
   --formats ${PROJECT_SOURCE_DIR}/tests/tool/front_formats.h

@@ -52,7 +52,7 @@ from winedrive import (CLOSE, CONVERT, FIRST_FORMAT_ITEM, MSG_TEXT_ID, PROGRESS,
                        SOURCE_EDIT, Failure, check, log, wait_for, windows_path)
 
 PACKAGE_FILES = ["Flickwright.exe", "Flickwright.dll", "ffmpeg.exe", "README.txt", "LICENSE.txt", "FFMPEG.txt",
-                 "FFmpeg-COPYING.LGPLv2.1.txt"]
+                 "FFmpeg-COPYING.LGPLv2.1.txt", "BUILDINFO.txt"]
 PROGRAMS = ["Flickwright.exe", "Flickwright.dll", "ffmpeg.exe"]
 MACHINES = {"win32": 0x14C, "win64": 0x8664}
 UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Flickwright"
@@ -158,6 +158,16 @@ def case_contents(s, args):
         check(text not in ff, "FFMPEG.txt names %r" % text)
     check(("Flickwright " + version) in texts["README.txt"], "README.txt does not name the version")
     check("GPLv3" not in texts["README.txt"], "README.txt still names the GPL 3 text")
+    # How it was built: this tree's commit time, the one clock of the
+    # downloads, and the compiler package's version as installed here.
+    info = texts["BUILDINFO.txt"].replace("\r\n", "\n")
+    epoch = subprocess.run([os.path.join(ROOT, "packaging", "buildinfo.sh"), "epoch"], stdout=subprocess.PIPE,
+                           check=True, timeout=60).stdout.decode().strip()
+    compiler = "g++-mingw-w64-%s-posix" % {"win32": "i686", "win64": "x86-64"}[bits]
+    compiler_version = subprocess.run(["dpkg-query", "-W", "-f", "${Version}", compiler], stdout=subprocess.PIPE,
+                                      check=True, timeout=60).stdout.decode()
+    for text in ("\nSource-Date-Epoch: %s " % epoch, "\n %s (= %s)\n" % (compiler, compiler_version)):
+        check(text in info, "BUILDINFO.txt does not say %r:\n%s" % (text.strip(), info))
 
     with open(setup, "rb") as f:
         data = f.read()
@@ -210,6 +220,14 @@ def case_contents(s, args):
     with open(os.path.join(args.build, "ffmpeg-" + arch, "key.txt")) as f:
         check(key == f.read().strip(), "the source download's script would build another FFmpeg: key %s" % key)
     shutil.rmtree(unpacked)
+    # SHA256SUMS beside them names each download once, with its digest.
+    with open(os.path.join(args.build, "SHA256SUMS")) as f:
+        sums = sorted(line.split() for line in f.read().splitlines())
+    digests = []
+    for path in (zip_path, setup, source_tar):
+        with open(path, "rb") as f:
+            digests.append([hashlib.sha256(f.read()).hexdigest(), os.path.basename(path)])
+    check(sums == sorted(digests), "SHA256SUMS says %r, the downloads are %r" % (sums, sorted(digests)))
     log("zip", os.path.getsize(zip_path), "bytes; installer", len(data), "bytes; ffmpeg.exe", len(ffmpeg),
         "bytes; source", os.path.getsize(source_tar), "bytes")
 
