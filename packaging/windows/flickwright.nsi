@@ -2,7 +2,10 @@
 ; Start menu shortcut, an entry in Apps & features, an uninstaller that
 ; removes exactly what was installed, and a silent mode (/S). Its pages are
 ; the Modern UI's: welcome, the two licences, the folder, progress, and a
-; finish page that offers to start Flickwright.
+; finish page that offers to start Flickwright. Of the two FFmpeg builds it
+; installs the one the machine runs: ffmpeg-x64.exe on x64 Windows, else
+; ffmpeg.exe (Windows on ARM runs 32-bit programs on every version, x64 ones
+; only on Windows 11).
 ;
 ; makensis -DVERSION=1.0.0 -DSTAGE=<folder with the files> -DOUTFILE=<setup.exe>
 ;          -DICON=<flickwright.ico> [-DWIN64] flickwright.nsi
@@ -12,6 +15,8 @@ Unicode true
   Target amd64-unicode
 !endif
 !include "MUI2.nsh"
+!include "LogicLib.nsh"
+!include "x64.nsh"
 
 !define APP "Flickwright"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${APP}"
@@ -63,7 +68,7 @@ VIAddVersionKey "LegalCopyright" "Copyright (c) 2026 The Flickwright developers"
 !insertmacro MUI_PAGE_WELCOME
 !define MUI_PAGE_HEADER_SUBTEXT "Flickwright's licence (MIT)."
 !insertmacro MUI_PAGE_LICENSE "${STAGE}\LICENSE.txt"
-!define MUI_PAGE_HEADER_SUBTEXT "The licence of FFmpeg (ffmpeg.exe), which Flickwright runs: LGPL 2.1 or later."
+!define MUI_PAGE_HEADER_SUBTEXT "The licence of FFmpeg, which Flickwright runs: LGPL 2.1 or later."
 !define MUI_LICENSEPAGE_TEXT_TOP "FFMPEG.txt in the program's folder says where its source code is."
 !insertmacro MUI_PAGE_LICENSE "${STAGE}\FFmpeg-COPYING.LGPLv2.1.txt"
 !insertmacro MUI_PAGE_DIRECTORY
@@ -119,11 +124,10 @@ FunctionEnd
 !insertmacro ARTWORK_FOR_DPI ""
 !insertmacro ARTWORK_FOR_DPI "un."
 
-; The files, one list for installing and removing.
+; The files, one list for installing and removing; FFmpeg apart (FFMPEG).
 !macro FILES action
   !insertmacro ${action} "Flickwright.exe"
   !insertmacro ${action} "Flickwright.dll"
-  !insertmacro ${action} "ffmpeg.exe"
   !insertmacro ${action} "README.txt"
   !insertmacro ${action} "LICENSE.txt"
   !insertmacro ${action} "FFMPEG.txt"
@@ -136,6 +140,24 @@ FunctionEnd
 !macro REMOVE name
   Delete "$INSTDIR\${name}"
 !macroend
+
+; The FFmpeg this machine runs, in $R2, and the other one, in $R3.
+Function ChooseFfmpeg
+  StrCpy $R2 "ffmpeg.exe"
+  StrCpy $R3 "ffmpeg-x64.exe"
+  ${If} ${RunningX64}
+  ${AndIfNot} ${IsNativeARM64}
+    StrCpy $R2 "ffmpeg-x64.exe"
+    StrCpy $R3 "ffmpeg.exe"
+  ${EndIf}
+FunctionEnd
+Function un.ChooseFfmpeg
+  StrCpy $R2 "ffmpeg.exe"
+  ${If} ${RunningX64}
+  ${AndIfNot} ${IsNativeARM64}
+    StrCpy $R2 "ffmpeg-x64.exe"
+  ${EndIf}
+FunctionEnd
 
 ; A folder that holds a file of one of these names and is not where this
 ; program was installed is the user's: installing there would overwrite the
@@ -150,6 +172,8 @@ Function CheckFolder
   ReadRegStr $R1 HKLM "${UNINSTALL_KEY}" "InstallLocation"
   StrCmp $R1 "$INSTDIR" done
   !insertmacro FILES CLASH
+  !insertmacro CLASH "ffmpeg.exe"
+  !insertmacro CLASH "ffmpeg-x64.exe"
   IfFileExists "$INSTDIR\Uninstall.exe" theirs
   Goto done
 theirs:
@@ -187,6 +211,16 @@ Section "Flickwright"
     Quit
   SetOutPath "$INSTDIR"
   !insertmacro FILES PUT
+  ; One FFmpeg. Over an earlier installation (the only folder CheckFolder
+  ; lets hold one already) the other one goes: earlier versions installed
+  ; the 32-bit ffmpeg.exe everywhere.
+  Call ChooseFfmpeg
+  ${If} $R2 == "ffmpeg-x64.exe"
+    File "${STAGE}\ffmpeg-x64.exe"
+  ${Else}
+    File "${STAGE}\ffmpeg.exe"
+  ${EndIf}
+  Delete "$INSTDIR\$R3"
   WriteUninstaller "$INSTDIR\Uninstall.exe"
 
   ; The shortcut's working folder is where SetOutPath left it: $INSTDIR.
@@ -208,6 +242,8 @@ Section "Uninstall"
   ; Only the files installed here: anything the user put in the folder stays,
   ; and the folder with it.
   !insertmacro FILES REMOVE
+  Call un.ChooseFfmpeg
+  Delete "$INSTDIR\$R2"
   Delete "$INSTDIR\Uninstall.exe"
   RMDir "$INSTDIR"
   Delete "$SMPROGRAMS\${APP}.lnk"

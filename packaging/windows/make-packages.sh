@@ -2,10 +2,12 @@
 # Makes the Windows downloads from a built Windows preset:
 #   packaging/windows/make-packages.sh BUILD_DIR
 # BUILD_DIR holds Flickwright.exe and Flickwright.dll (build/windows for the
-# shipped 32-bit program, build/windows64 for the 64-bit test build); the
-# FFmpeg of the same bitness comes from build-ffmpeg.sh (built from Debian's
-# source packages once per machine, then taken from its cache). Leaves in
-# BUILD_DIR:
+# shipped 32-bit program, build/windows64 for the 64-bit test build). Both
+# FFmpeg builds come from build-ffmpeg.sh (built from Debian's source
+# packages once per machine, then taken from its cache): ffmpeg.exe (32-bit)
+# and ffmpeg-x64.exe (64-bit) lie side by side in the zip, and the front runs
+# the 64-bit one on 64-bit Windows; the installer installs only the one the
+# machine runs. Leaves in BUILD_DIR:
 #   Flickwright-<version>-win32.zip                (win64 for a 64-bit build)
 #   Flickwright-<version>-win32-setup.exe
 #   Flickwright-<version>-ffmpeg-source.tar.xz     FFmpeg's corresponding source
@@ -44,49 +46,81 @@ esac
 version=$(sed -nE 's/^project\(Flickwright VERSION ([0-9.]+).*/\1/p' "$root/CMakeLists.txt")
 SOURCE_DATE_EPOCH=$("$root/packaging/buildinfo.sh" epoch)
 export SOURCE_DATE_EPOCH
-ffdir=$build/ffmpeg-$arch
-rm -rf "$ffdir"
-"$here/build-ffmpeg.sh" "$arch" "$ffdir"
-ffexe=$ffdir/ffmpeg.exe
+# Both FFmpeg builds, each from its cache entry (or built now).
+ffdir32=$build/ffmpeg-i686
+ffdir64=$build/ffmpeg-x86_64
+for ffarch in i686 x86_64; do
+  rm -rf "$build/ffmpeg-$ffarch"
+  "$here/build-ffmpeg.sh" "$ffarch" "$build/ffmpeg-$ffarch"
+done
+ffexe32=$ffdir32/ffmpeg.exe
+ffexe64=$ffdir64/ffmpeg.exe
+ffdir=$ffdir32
 
 info() { sed -nE "s/^$1=//p" "$ffdir/build.txt"; }
-ff_config=$(cat "$ffdir/configuration.txt")
 ff_debian=$(info ffmpeg_source)
 lame_debian=$(info lame_source)
 lame_release=${lame_debian#lame }
 lame_release=${lame_release%-*}
-# The program must say of itself what was configured: the configure line as
-# ffmpeg -version prints it, and no GPL part.
-grep -a -q -F -- "$ff_config" "$ffexe" ||
-  { echo "make-packages: $ffexe does not hold its configure line" >&2; exit 1; }
-case " $ff_config " in
-  *" --enable-gpl "* | *" --enable-nonfree "*)
-    echo "make-packages: the FFmpeg build is not LGPL only: $ff_config" >&2; exit 1 ;;
-esac
+zimg_debian=$(info zimg_source)
+zimg_release=${zimg_debian#zimg }
+zimg_release=${zimg_release%%[+-]*}
+for d in "$ffdir32" "$ffdir64"; do
+  ff_config=$(cat "$d/configuration.txt")
+  # Each program must say of itself what was configured: the configure line
+  # as ffmpeg -version prints it, and no GPL part.
+  grep -a -q -F -- "$ff_config" "$d/ffmpeg.exe" ||
+    { echo "make-packages: $d/ffmpeg.exe does not hold its configure line" >&2; exit 1; }
+  case " $ff_config " in
+    *" --enable-gpl "* | *" --enable-nonfree "*)
+      echo "make-packages: the FFmpeg build is not LGPL only: $ff_config" >&2; exit 1 ;;
+  esac
+done
+# The same FFmpeg twice: the configure lines differ in the target alone.
+same_build() { sed -E 's/--arch=[^ ]+ //; s/--cross-prefix=[^ ]+ //' "$1/configuration.txt"; }
+same_sources() { grep -E '^(ffmpeg_source|lame_source|zimg_source|decoders|source_date_epoch)=' "$1/build.txt"; }
+[ "$(same_build "$ffdir32")" = "$(same_build "$ffdir64")" ] &&
+  [ "$(same_sources "$ffdir32")" = "$(same_sources "$ffdir64")" ] ||
+  { echo "make-packages: the 32-bit and 64-bit FFmpeg are not built alike" >&2; exit 1; }
 
 name=Flickwright-$version
 stage=$build/package/$bits
 folder=$stage/$name
 rm -rf "$stage"
 mkdir -p "$folder"
-cp "$build/Flickwright.exe" "$build/Flickwright.dll" "$ffexe" "$folder/"
+cp "$build/Flickwright.exe" "$build/Flickwright.dll" "$folder/"
+cp "$ffexe32" "$folder/ffmpeg.exe"
+cp "$ffexe64" "$folder/ffmpeg-x64.exe"
 
 # The Debian source packages' file names, for the texts.
 source_files=$(grep -E '^[0-9a-f]{64}  ' "$here/ffmpeg-sources.sha256" | awk '{print "    " $2}')
 
 # Text files with Windows line ends.
 crlf() { sed 's/\r$//; s/$/\r/' "$1" > "$2"; }
+# A library's configure line, which differs between the builds in its host.
+both_hosts() { sed 's/--host=i686-w64-mingw32/--host=i686-w64-mingw32 (x86_64-w64-mingw32 for ffmpeg-x64.exe)/'; }
 fill() {  # TEMPLATE OUT
   local files_escaped
   files_escaped=$(printf '%s\n' "$source_files" | sed 's/[&|\\]/\\&/g' | sed ':a;N;$!ba;s/\n/\\n/g')
-  sed -e "s|@VERSION@|$version|g" -e "s|@FFMPEG_MACHINE@|$machine|" \
+  sed -e "s|@VERSION@|$version|g" \
     -e "s|@FFMPEG_RELEASE@|$(info ffmpeg_release)|g" -e "s|@FFMPEG_DEBIAN@|${ff_debian#ffmpeg }|g" \
     -e "s|@LAME_DEBIAN@|${lame_debian#lame }|g" -e "s|@LAME_RELEASE@|$lame_release|g" \
-    -e "s|@COMPILER@|$(info compiler)|" -e "s|@ASSEMBLER@|$(info assembler)|" \
-    -e "s|@FFMPEG_SIZE@|$(stat -c %s "$ffexe")|" -e "s|@FFMPEG_SHA256@|$(sha256sum "$ffexe" | cut -d' ' -f1)|" \
-    -e "s|@FFMPEG_CONFIGURATION@|$(sed 's/[&|\\]/\\&/g' "$ffdir/configuration.txt")|" \
-    -e "s|@LAME_CONFIGURATION@|$(info lame_configuration | sed 's/[&|\\]/\\&/g')|" \
+    -e "s|@ZIMG_DEBIAN@|${zimg_debian#zimg }|g" -e "s|@ZIMG_RELEASE@|$zimg_release|g" \
+    -e "s|@COMPILER32@|$(sed -nE 's/^compiler=//p' "$ffdir32/build.txt")|" \
+    -e "s|@COMPILER64@|$(sed -nE 's/^compiler=//p' "$ffdir64/build.txt")|" \
+    -e "s|@ASSEMBLER@|$(info assembler)|" \
+    -e "s|@FFMPEG32_SIZE@|$(stat -c %s "$ffexe32")|" -e "s|@FFMPEG32_SHA256@|$(sha256sum "$ffexe32" | cut -d' ' -f1)|" \
+    -e "s|@FFMPEG64_SIZE@|$(stat -c %s "$ffexe64")|" -e "s|@FFMPEG64_SHA256@|$(sha256sum "$ffexe64" | cut -d' ' -f1)|" \
+    -e "s|@FFMPEG32_CONFIGURATION@|$(sed 's/[&|\\]/\\&/g' "$ffdir32/configuration.txt")|" \
+    -e "s|@FFMPEG64_CONFIGURATION@|$(sed 's/[&|\\]/\\&/g' "$ffdir64/configuration.txt")|" \
+    -e "s|@LAME_CONFIGURATION@|$(info lame_configuration | both_hosts | sed 's/[&|\\]/\\&/g')|" \
+    -e "s|@ZIMG_CONFIGURATION@|$(info zimg_configuration | both_hosts | sed 's/[&|\\]/\\&/g')|" \
     -e "s|@SOURCE_FILES@|$files_escaped|" "$1" > "$2.lf"
+  # zimg's licence, which asks only to be passed on, at the end of FFMPEG.txt.
+  if grep -q '^@ZIMG_LICENCE@$' "$2.lf"; then
+    sed -e '/^@ZIMG_LICENCE@$/{r '"$ffdir/zimg-COPYING" -e 'd}' "$2.lf" > "$2.lf2"
+    mv "$2.lf2" "$2.lf"
+  fi
   crlf "$2.lf" "$2"
   rm "$2.lf"
 }
@@ -103,7 +137,8 @@ debarch=${arch/_/-}
 crlf "$folder/BUILDINFO.txt.lf" "$folder/BUILDINFO.txt"
 rm "$folder/BUILDINFO.txt.lf"
 
-files=(Flickwright.exe Flickwright.dll ffmpeg.exe README.txt LICENSE.txt FFMPEG.txt FFmpeg-COPYING.LGPLv2.1.txt BUILDINFO.txt)
+files=(Flickwright.exe Flickwright.dll ffmpeg.exe ffmpeg-x64.exe README.txt LICENSE.txt FFMPEG.txt
+  FFmpeg-COPYING.LGPLv2.1.txt BUILDINFO.txt)
 # Whatever the umask and the clock: the zip stores each file's mode and
 # time, the installer each file's time.
 chmod -R u=rwX,go=rX "$folder"
@@ -119,8 +154,13 @@ echo "make-packages: $zipfile"
 
 setup=$build/$name-$bits-setup.exe
 rm -f "$setup"
-# The files' sizes, not the blocks of the file system they were staged on.
-size_kb=$(( ($(cat "${files[@]/#/$folder/}" | wc -c) + 1023) / 1024 ))
+# The files' sizes, not the blocks of the file system they were staged on;
+# the installer installs one FFmpeg: Apps & features shows the larger case.
+size_of() { cat "$@" | wc -c; }
+ff32=$(size_of "$folder/ffmpeg.exe")
+ff64=$(size_of "$folder/ffmpeg-x64.exe")
+all=$(size_of "${files[@]/#/$folder/}")
+size_kb=$(( (all - (ff32 < ff64 ? ff32 : ff64) + 1023) / 1024 ))
 "$makensis" -V2 "${nsis_defs[@]}" -DVERSION="$version" -DSTAGE="$folder" -DOUTFILE="$setup" \
   -DICON="$root/resources/flickwright.ico" -DSIZE_KB="$size_kb" "$here/flickwright.nsi"
 echo "make-packages: $setup"

@@ -8,18 +8,21 @@ find_package(Python3 COMPONENTS Interpreter REQUIRED)
 add_test(NAME win32_ffmpeg_build_refuses COMMAND ${PROJECT_SOURCE_DIR}/tests/packaging/build_ffmpeg_test.sh)
 set_tests_properties(win32_ffmpeg_build_refuses PROPERTIES TIMEOUT 120)
 
-# The FFmpeg of this build's bitness: on a fresh machine its first build
-# (about 8 minutes on two idle cores, longer under load), afterwards a copy
-# from the cache outside the clone.
+# Both FFmpeg builds the downloads carry, this build's bitness first: on a
+# fresh machine their first builds (about 8 minutes each on two idle cores,
+# longer under load), afterwards copies from the cache outside the clone.
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(_fw_ffmpeg_arch x86_64)
+  set(_fw_ffmpeg_other i686)
 else()
   set(_fw_ffmpeg_arch i686)
+  set(_fw_ffmpeg_other x86_64)
 endif()
+set(_fw_build_ffmpeg ${PROJECT_SOURCE_DIR}/packaging/windows/build-ffmpeg.sh)
 add_test(NAME win32_ffmpeg
-         COMMAND ${PROJECT_SOURCE_DIR}/packaging/windows/build-ffmpeg.sh ${_fw_ffmpeg_arch}
-                 ${CMAKE_BINARY_DIR}/ffmpeg-${_fw_ffmpeg_arch})
-set_tests_properties(win32_ffmpeg PROPERTIES FIXTURES_SETUP win32_ffmpeg TIMEOUT 2700)
+         COMMAND sh -c "\"$1\" ${_fw_ffmpeg_arch} \"$2/ffmpeg-${_fw_ffmpeg_arch}\" && \"$1\" ${_fw_ffmpeg_other} \"$2/ffmpeg-${_fw_ffmpeg_other}\""
+                 build-ffmpeg ${_fw_build_ffmpeg} ${CMAKE_BINARY_DIR})
+set_tests_properties(win32_ffmpeg PROPERTIES FIXTURES_SETUP win32_ffmpeg TIMEOUT 4800)
 
 add_test(NAME win32_packages
          COMMAND ${PROJECT_SOURCE_DIR}/packaging/windows/make-packages.sh ${CMAKE_BINARY_DIR})
@@ -45,7 +48,8 @@ add_test(NAME win32_package_contents
 set_tests_properties(win32_package_contents PROPERTIES FIXTURES_REQUIRED win32_packages TIMEOUT 120)
 
 # In the Wine prefix of the other end-to-end tests (e2e_win32_prefix).
-fw_win32_e2e_tests(e2e_win32_package.py package_zip package_phone_dvd package_sound_only package_installer ARGS ${_fw_package_args}
+fw_win32_e2e_tests(e2e_win32_package.py package_zip package_phone_dvd package_sound_only package_ffmpeg_choice
+                   package_installer ARGS ${_fw_package_args}
                    NEEDS win32_packages TIMEOUT 300)
 
 # The installer's look on a scaled display (its own copy of the Wine prefix).

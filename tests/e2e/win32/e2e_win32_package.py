@@ -3,21 +3,33 @@
 
     contents           reads the zip, the installer and the FFmpeg source
                        download made from this build: the file list and the
-                       zip's one folder, the bitness of every program, the
-                       FFmpeg built from Debian's recorded source packages
-                       (LGPL only, its configure line), the licences, the
-                       installer's files, the source packages and build script
-                       in the source download (no Wine needed)
-    package_zip        the zip unpacked; the FFmpeg it carries says its version
-                       and configure line; movies made
-                       by Debian's FFmpeg converted through the real window to
-                       all eight formats, each output read back with Debian's
-                       ffprobe; a file that is no movie gives the failure text
+                       zip's one folder, the bitness of every program, the two
+                       FFmpeg builds (32-bit ffmpeg.exe, 64-bit ffmpeg-x64.exe)
+                       from Debian's recorded source packages (LGPL only, one
+                       configure line, zimg built in, no DLL of their own),
+                       the licences, the installer's files, the source
+                       packages and build script in the source download (no
+                       Wine needed)
+    package_zip        the zip unpacked; each FFmpeg it carries that the
+                       machine runs says its version and configure line;
+                       movies made by Debian's FFmpeg converted through the
+                       real window to all eight formats, each output read back
+                       with Debian's ffprobe, by the 64-bit FFmpeg where
+                       Windows is 64-bit (seen in the process the front
+                       starts); a file that is no movie gives the failure text
                        and leaves nothing
-    package_installer  the installer run silently under Wine: files, shortcut
-                       and Apps & features entry; the installed program
-                       started from the shortcut's target converts a movie;
-                       the silent uninstaller leaves no file, folder or
+    package_ffmpeg_choice
+                       the unpacked zip's front, run as the program runs it:
+                       the FFmpeg process it starts is the 64-bit one on 64-bit
+                       Windows; without it, or with a damaged one, the 32-bit
+                       one (or, where the machine runs no 32-bit programs, the
+                       front's clear failure, and no file)
+    package_installer  the installer run silently under Wine: files (one
+                       FFmpeg, the one the machine runs), shortcut and Apps &
+                       features entry; installing again over an installation
+                       holding the other FFmpeg removes that one; the installed
+                       program started from the shortcut's target converts a
+                       movie; the silent uninstaller leaves no file, folder or
                        registry key of ours
 
     e2e_win32_package.py CASE --build DIR --exe Flickwright.exe
@@ -51,10 +63,14 @@ import winedrive as w  # noqa: E402
 from winedrive import (CLOSE, CONVERT, FIRST_FORMAT_ITEM, MSG_TEXT_ID, PROGRESS, PROGRESS_GROUP,  # noqa: E402
                        SOURCE_EDIT, Failure, check, log, wait_for, windows_path)
 
-PACKAGE_FILES = ["Flickwright.exe", "Flickwright.dll", "ffmpeg.exe", "README.txt", "LICENSE.txt", "FFMPEG.txt",
-                 "FFmpeg-COPYING.LGPLv2.1.txt", "BUILDINFO.txt"]
-PROGRAMS = ["Flickwright.exe", "Flickwright.dll", "ffmpeg.exe"]
+PACKAGE_FILES = ["Flickwright.exe", "Flickwright.dll", "ffmpeg.exe", "ffmpeg-x64.exe", "README.txt", "LICENSE.txt",
+                 "FFMPEG.txt", "FFmpeg-COPYING.LGPLv2.1.txt", "BUILDINFO.txt"]
+# The two FFmpeg builds: file name -> (build-ffmpeg.sh's name, PE machine).
+FFMPEGS = {"ffmpeg.exe": ("i686", 0x14C), "ffmpeg-x64.exe": ("x86_64", 0x8664)}
+PROGRAMS = ["Flickwright.exe", "Flickwright.dll"] + sorted(FFMPEGS)
 MACHINES = {"win32": 0x14C, "win64": 0x8664}
+# The filters the front's colour and interlace work uses (zscale: zimg).
+COLOUR_FILTERS = ["zscale", "tonemap", "setparams", "bwdif", "separatefields", "weave", "select", "setfield"]
 UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Flickwright"
 
 
@@ -81,10 +97,10 @@ def ffmpeg_version():
     return recorded_sources()[0]["ffmpeg"].split(":", 1)[-1]
 
 
-def built_ffmpeg(build, bits):
-    """(ffmpeg.exe bytes, configure line) of the FFmpeg the packaging took
-    from build-ffmpeg.sh for this build."""
-    folder = os.path.join(build, "ffmpeg-" + {"win32": "i686", "win64": "x86_64"}[bits])
+def built_ffmpeg(build, arch):
+    """(ffmpeg.exe bytes, configure line) of the FFmpeg of arch (i686,
+    x86_64) the packaging took from build-ffmpeg.sh for this build."""
+    folder = os.path.join(build, "ffmpeg-" + arch)
     with open(os.path.join(folder, "ffmpeg.exe"), "rb") as f:
         exe = f.read()
     with open(os.path.join(folder, "configuration.txt")) as f:
@@ -110,53 +126,94 @@ def zip_folder(zip_path):
     return "Flickwright-%s/" % re.search(r"Flickwright-([0-9.]+)-", os.path.basename(zip_path)).group(1)
 
 
+def dll_imports(exe_path):
+    """The DLLs a Windows program imports, as MinGW's objdump lists them."""
+    result = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", exe_path], stdout=subprocess.PIPE,
+                            stderr=subprocess.DEVNULL, check=True)
+    return re.findall(r"^\s*DLL Name: (\S+)", result.stdout.decode("utf-8", "replace"), re.M)
+
+
+def check_ffmpeg(name, exe, configuration, work):
+    """One of the two FFmpeg builds as the downloads carry it: LGPL only,
+    saying its version and configure line as ffmpeg -version prints them,
+    with LAME and zimg, the colour filters and the decoders of today's
+    movies built in, and needing no DLL beyond Windows' own (zimg's C++
+    runtime is linked in)."""
+    check(b"--disable-everything" in exe and configuration.encode() in exe,
+          "%s does not hold its configure line %r" % (name, configuration))
+    check(ffmpeg_version().encode() in exe, "%s does not say it is %s" % (name, ffmpeg_version()))
+    options = configuration.split()
+    for forbidden in ("--enable-gpl", "--enable-version3", "--enable-nonfree"):
+        check(forbidden not in options, "%s is not LGPL only: %s" % (name, forbidden))
+    for needed in ("--enable-libmp3lame", "--enable-libzimg", "--disable-autodetect", "--disable-network",
+                   "--enable-w32threads", "--enable-indev=lavfi"):
+        check(needed in options, "%s lacks %s" % (name, needed))
+    lists = {o.split("=", 1)[0]: o.split("=", 1)[1].strip("'").split(",") for o in options if "=" in o}
+    for needed in COLOUR_FILTERS + ["scale", "pad", "fps", "format", "setsar"]:
+        check(needed in lists.get("--enable-filter", []), "%s lacks the %s filter" % (name, needed))
+    for needed in ("h264", "hevc", "prores", "mpeg4", "mjpeg", "aac", "alac", "mp3", "pcm_s16le", "rawvideo"):
+        check(needed in lists.get("--enable-decoder", []), "%s lacks the %s decoder" % (name, needed))
+    check(b"--enable-gpl" not in exe, "%s names --enable-gpl" % name)
+    path = os.path.join(work, name)
+    with open(path, "wb") as f:
+        f.write(exe)
+    dlls = dll_imports(path)
+    os.remove(path)
+    check(dlls and not [d for d in dlls if d.lower().startswith("lib")],
+          "%s needs DLLs that Windows does not have: %r" % (name, dlls))
+    log(name, len(exe), "bytes; imports", " ".join(sorted(dlls)))
+
+
 def case_contents(s, args):
     bits, zip_path, setup = packages(args.build)
     machine = MACHINES[bits]
     version = re.search(r"Flickwright-([0-9.]+)-", os.path.basename(zip_path)).group(1)
     top = zip_folder(zip_path)
     sources, source_files = recorded_sources()
-    built, configuration = built_ffmpeg(args.build, bits)
+    os.makedirs(args.work, exist_ok=True)
     with zipfile.ZipFile(zip_path) as z:
         check(sorted(z.namelist()) == sorted([top] + [top + name for name in PACKAGE_FILES]),
               "the zip does not unpack into one folder %s with the program's files: %r" % (top, z.namelist()))
         for name in PROGRAMS:
             got = w.pe_machine_of(z.read(top + name))
-            check(got == machine, "%s in the zip is for machine %#x, not %#x" % (name, got, machine))
+            want = FFMPEGS[name][1] if name in FFMPEGS else machine
+            check(got == want, "%s in the zip is for machine %#x, not %#x" % (name, got, want))
         with open(os.path.join(args.build, "Flickwright.exe"), "rb") as f:
             check(z.read(top + "Flickwright.exe") == f.read(), "the zip's Flickwright.exe is not this build's")
-        ffmpeg = z.read(top + "ffmpeg.exe")
+        ffmpegs = {name: z.read(top + name) for name in FFMPEGS}
         texts = {name: z.read(top + name).decode("utf-8") for name in PACKAGE_FILES if name.endswith(".txt")}
-    # The FFmpeg built from the recorded Debian sources, LGPL only, saying
-    # its version and configure line as ffmpeg -version prints them.
-    check(ffmpeg == built, "the zip's ffmpeg.exe is not the one built from Debian's sources")
-    sha = hashlib.sha256(ffmpeg).hexdigest()
-    check(b"--disable-everything" in ffmpeg and configuration.encode() in ffmpeg,
-          "ffmpeg.exe does not hold its configure line %r" % configuration)
-    check(ffmpeg_version().encode() in ffmpeg, "ffmpeg.exe does not say it is %s" % ffmpeg_version())
-    options = configuration.split()
-    for forbidden in ("--enable-gpl", "--enable-version3", "--enable-nonfree"):
-        check(forbidden not in options, "the FFmpeg build is not LGPL only: %s" % forbidden)
-    for needed in ("--enable-libmp3lame", "--disable-autodetect", "--disable-network", "--enable-w32threads",
-                   "--enable-decoders", "--enable-indev=lavfi"):
-        check(needed in options, "the FFmpeg build lacks %s" % needed)
-    check(b"--enable-gpl" not in ffmpeg, "ffmpeg.exe names --enable-gpl")
+    # The two FFmpeg builds from the recorded Debian sources: one
+    # configuration, for two targets.
+    configurations = {}
+    for name, (arch, _) in FFMPEGS.items():
+        built, configurations[name] = built_ffmpeg(args.build, arch)
+        check(ffmpegs[name] == built, "the zip's %s is not the %s FFmpeg built from Debian's sources" % (name, arch))
+        check_ffmpeg(name, ffmpegs[name], configurations[name], args.work)
+    alike = {name: re.sub(r"--(arch|cross-prefix)=\S+ ", "", c) for name, c in configurations.items()}
+    check(len(set(alike.values())) == 1, "the two FFmpeg builds are configured differently: %r" % configurations)
     for name, text in texts.items():
         check("\n" not in text.replace("\r\n", ""), "%s has line ends Notepad would not show" % name)
-        check(not re.search(r"@[A-Z_]+@", text), "%s has an unfilled template field" % name)
+        check(not re.search(r"@[A-Z_0-9]+@", text), "%s has an unfilled template field" % name)
     check(texts["LICENSE.txt"].startswith("MIT License"), "LICENSE.txt is not the MIT licence")
     lgpl = texts["FFmpeg-COPYING.LGPLv2.1.txt"]
     check("GNU LESSER GENERAL PUBLIC LICENSE" in lgpl and "Version 2.1" in lgpl, "FFmpeg's licence is not the LGPL 2.1")
-    ff = texts["FFMPEG.txt"]
-    needed = [configuration, sha, "%d bytes" % len(ffmpeg), "ffmpeg " + sources["ffmpeg"], "lame " + sources["lame"],
+    ff = texts["FFMPEG.txt"].replace("\r\n", "\n")
+    needed = ["ffmpeg " + sources["ffmpeg"], "lame " + sources["lame"], "zimg " + sources["zimg"],
               "Public License, version 2.1 or (at your option) any later version",
-              "Flickwright-%s-ffmpeg-source.tar.xz" % version] + sorted(source_files)
+              # zimg's own licence text, which asks to be passed on
+              "DO WHAT THE", "Flickwright-%s-ffmpeg-source.tar.xz" % version] + sorted(source_files)
+    for name, exe in ffmpegs.items():
+        needed += [configurations[name], "%s: %s bytes, SHA-256 %s" % (
+            name, len(exe), hashlib.sha256(exe).hexdigest())]
+    # As a reader reads it, whatever its line breaks and alignment.
+    read = " ".join(ff.split())
     for text in needed:
-        check(text in ff.replace("\r\n", "\n").replace("\n                ", " "), "FFMPEG.txt does not say %r" % text)
+        check(" ".join(text.split()) in read, "FFMPEG.txt does not say %r" % text)
     # It names Debian's source packages, not a package registry's page.
     for text in ("npm", "http", "www.", "GPLv3"):
         check(text not in ff, "FFMPEG.txt names %r" % text)
     check(("Flickwright " + version) in texts["README.txt"], "README.txt does not name the version")
+    check(all(name in texts["README.txt"] for name in FFMPEGS), "README.txt does not name both FFmpeg builds")
     check("GPLv3" not in texts["README.txt"], "README.txt still names the GPL 3 text")
     # How it was built: this tree's commit time, the one clock of the
     # downloads, and the compiler package's version as installed here.
@@ -174,9 +231,10 @@ def case_contents(s, args):
     got = w.pe_machine_of(data)
     check(got == machine, "the installer is for machine %#x, not %#x" % (got, machine))
     check(b"Nullsoft" in data, "the installer is no NSIS installer")
-    # What the installer would put in the program's folder, unpacked without
+    # What the installer may put in the program's folder, unpacked without
     # running it (7-Zip reads NSIS installers): the zip's files, byte for
-    # byte, and the uninstaller.
+    # byte (both FFmpeg builds, of which it installs one), and the
+    # uninstaller.
     check(shutil.which("7z"), "7z is missing (Debian package p7zip-full)")
     unpacked = os.path.join(args.work, "package_contents")
     shutil.rmtree(unpacked, ignore_errors=True)
@@ -208,17 +266,19 @@ def case_contents(s, args):
                 check(t.extractfile(folder + name).read() == f.read(), "the source download's %s is not ours" % name)
         check(members[folder + "build-ffmpeg.sh"].mode & 0o111, "build-ffmpeg.sh in the source download cannot run")
         readme = t.extractfile(folder + "README.txt").read().decode("utf-8")
-        check(not re.search(r"@[A-Z_]+@", readme), "the source README has an unfilled template field")
-        # Its script, run from the unpacked download, would build this very
-        # ffmpeg.exe: the same cache key (sources, configure lines, tools).
+        check(not re.search(r"@[A-Z_0-9]+@", readme), "the source README has an unfilled template field")
+        check("i686" in readme and "x86_64" in readme, "the source README does not say how to build both")
+        # Its script, run from the unpacked download, would build these very
+        # programs: the same cache keys (sources, configure lines, tools).
         unpacked = os.path.join(args.work, "source_download")
         shutil.rmtree(unpacked, ignore_errors=True)
         t.extractall(unpacked)
-    arch = {"win32": "i686", "win64": "x86_64"}[bits]
-    key = subprocess.run([os.path.join(unpacked, folder, "build-ffmpeg.sh"), "key", arch], stdout=subprocess.PIPE,
-                         check=True, timeout=60).stdout.decode().strip()
-    with open(os.path.join(args.build, "ffmpeg-" + arch, "key.txt")) as f:
-        check(key == f.read().strip(), "the source download's script would build another FFmpeg: key %s" % key)
+    for arch, _ in FFMPEGS.values():
+        key = subprocess.run([os.path.join(unpacked, folder, "build-ffmpeg.sh"), "key", arch], stdout=subprocess.PIPE,
+                             check=True, timeout=60).stdout.decode().strip()
+        with open(os.path.join(args.build, "ffmpeg-" + arch, "key.txt")) as f:
+            check(key == f.read().strip(), "the source download's script would build another %s FFmpeg: key %s"
+                  % (arch, key))
     shutil.rmtree(unpacked)
     # SHA256SUMS beside them names each download once, with its digest.
     with open(os.path.join(args.build, "SHA256SUMS")) as f:
@@ -228,8 +288,9 @@ def case_contents(s, args):
         with open(path, "rb") as f:
             digests.append([hashlib.sha256(f.read()).hexdigest(), os.path.basename(path)])
     check(sums == sorted(digests), "SHA256SUMS says %r, the downloads are %r" % (sums, sorted(digests)))
-    log("zip", os.path.getsize(zip_path), "bytes; installer", len(data), "bytes; ffmpeg.exe", len(ffmpeg),
-        "bytes; source", os.path.getsize(source_tar), "bytes")
+    log("zip", os.path.getsize(zip_path), "bytes; installer", len(data), "bytes;",
+        "; ".join("%s %d bytes" % (name, len(exe)) for name, exe in sorted(ffmpegs.items())),
+        "; source", os.path.getsize(source_tar), "bytes")
 
 
 # ---------------------------------------------------------------- converting
@@ -284,6 +345,74 @@ def output_of(source, fmt, suffixes):
     return os.path.splitext(source)[0] + suffixes[fmt]
 
 
+# ---------------------------------------------------------------- which FFmpeg
+
+def windows_is_64bit(s):
+    """A 64-bit Wine prefix (Windows) keeps its 32-bit system in syswow64."""
+    return os.path.isdir(os.path.join(s.args.prefix, "drive_c", "windows", "syswow64"))
+
+
+def runs_32bit_programs():
+    """Whether this machine runs 32-bit Windows programs: decided by trying
+    the 32-bit Wine (it needs a kernel that runs 32-bit programs)."""
+    try:
+        return subprocess.run([w.WINE32, "--version"], stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL).returncode == 0
+    except OSError:
+        return False
+
+
+def ffmpeg_processes(folder):
+    """The FFmpeg processes of the programs in folder running now, as
+    (file name, bits of the process image): under Wine a Windows process is
+    a Linux process whose command line is the Windows one and whose image
+    is Wine's loader of the program's bitness (an ELF of that class)."""
+    prefix = windows_path(folder).rstrip("\\").lower() + "\\"
+    found = set()
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit():
+            continue
+        try:
+            with open("/proc/%s/cmdline" % pid, "rb") as f:
+                first = f.read().split(b"\0")[0].decode("utf-8", "replace")
+            with open("/proc/%s/exe" % pid, "rb") as f:
+                elf = f.read(5)
+        except OSError:  # gone, or not ours to read
+            continue
+        name = first.lower()
+        if name.startswith(prefix) and name[len(prefix):] in FFMPEGS and elf[:4] == b"\x7fELF":
+            found.add((name[len(prefix):], {1: 32, 2: 64}.get(elf[4])))
+    return found
+
+
+class FfmpegWatch:
+    """Notes, in the background, every FFmpeg process of a folder seen while
+    it runs."""
+
+    def __init__(self, folder):
+        import threading
+        self.folder = folder
+        self.seen = set()
+        self.stop = threading.Event()
+        self.thread = threading.Thread(target=self.run, daemon=True)
+        self.thread.start()
+
+    def run(self):
+        while not self.stop.is_set():
+            self.seen |= ffmpeg_processes(self.folder)
+            self.stop.wait(0.02)
+
+    def end(self):
+        self.stop.set()
+        self.thread.join()
+        return self.seen
+
+
+def expected_ffmpeg(s):
+    """The FFmpeg the front must choose in this prefix."""
+    return ("ffmpeg-x64.exe", 64) if windows_is_64bit(s) else ("ffmpeg.exe", 32)
+
+
 def succeed(s, source, fmt, suffixes, facts, clip, watch=None):
     positions = convert(s, source, fmt, watch)
     out = output_of(source, fmt, suffixes)
@@ -299,24 +428,34 @@ def succeed(s, source, fmt, suffixes, facts, clip, watch=None):
 def case_zip(s, args):
     bits, _, _ = packages(s.args.build)
     suffixes = unpack_zip(s)
-    # The FFmpeg it carries says what it is, under Wine.
-    result = subprocess.run([w.WINE, os.path.join(s.app_dir, "ffmpeg.exe"), "-version"], env=s.env,
-                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=120)
-    said = result.stdout.decode("utf-8", "replace").replace("\r\n", "\n")
-    log("ffmpeg -version:", said.splitlines()[:3])
-    _, configuration = built_ffmpeg(s.args.build, bits)
-    check(result.returncode == 0 and said.startswith("ffmpeg version %s " % ffmpeg_version()),
-          "ffmpeg.exe -version says %r" % said[:200])
-    check("configuration: %s\n" % configuration in said, "ffmpeg.exe -version shows another configure line")
+    # Each FFmpeg it carries that this machine runs says what it is, under
+    # Wine.
+    for name, (arch, machine) in sorted(FFMPEGS.items()):
+        if machine == 0x14C and not runs_32bit_programs():
+            log(name, "-version not asked: this machine runs no 32-bit programs")
+            continue
+        wine = w.WINE32 if machine == 0x14C else w.WINE64
+        result = subprocess.run([wine, os.path.join(s.app_dir, name), "-version"], env=dict(s.env, WINELOADER=wine),
+                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=120)
+        said = result.stdout.decode("utf-8", "replace").replace("\r\n", "\n")
+        log(name, "-version:", said.splitlines()[:3])
+        _, configuration = built_ffmpeg(s.args.build, arch)
+        check(result.returncode == 0 and said.startswith("ffmpeg version %s " % ffmpeg_version()),
+              "%s -version says %r" % (name, said[:200]))
+        check("configuration: %s\n" % configuration in said, "%s -version shows another configure line" % name)
     facts = media.format_facts(s.args.formats)
     clips = make_clips(s.media)
     s.start_program()
 
-    # The bar moving with the real FFmpeg, seen on a longer movie.
+    # The bar moving with the real FFmpeg, seen on a longer movie, converted
+    # by the FFmpeg this Windows should run: the 64-bit one on 64-bit Windows.
+    watch = FfmpegWatch(s.app_dir)
     positions = succeed(s, clips["long"].path, 3, suffixes, facts, clips["long"],
                         watch="e2e_win32_zip_%s_midway.png" % bits)
-    log("bar", positions)
+    seen = watch.end()
+    log("bar", positions, "FFmpeg processes seen", sorted(seen))
     check(any(0 < p < 100 for p in positions), "the bar did not move: %r" % positions)
+    check(seen == {expected_ffmpeg(s)}, "the front ran %r, not %r" % (sorted(seen), expected_ffmpeg(s)))
     # Every format from a movie with sound. Without sound: PSP, which gets a
     # silent track, and a format that stays silent (the front's own tests
     # take every format through Debian's FFmpeg without sound).
@@ -401,6 +540,59 @@ def case_sound_only(s, args):
           sorted(set(os.listdir(s.media)) - set(before)))
     s.click(s.controls()[CLOSE])
     check(s.wait_exit() == 0, "the program ended with an error")
+
+
+def case_ffmpeg_choice(s, args):
+    """The unpacked zip's front, started as the program starts it for a
+    conversion, in three folders: as unpacked, without ffmpeg-x64.exe, and
+    with a damaged one (cut off after 64 KiB, as an interrupted copy leaves
+    it). Which FFmpeg process it starts is seen from outside."""
+    unpack_zip(s)
+    facts = media.format_facts(s.args.formats)
+    suffixes = media.output_suffixes(s.args.format_table)
+    clip = media.make_clip(os.path.join(s.media, "phone.mov"), 6, "1280x720", pattern="testsrc2", video="h264",
+                           tone=500, sample_rate=48000)
+    x64 = os.path.join(s.app_dir, "ffmpeg-x64.exe")
+    with open(x64, "rb") as f:
+        whole = f.read()
+    dvd = 3  # DVD (PAL)
+
+    def run(setup):
+        out = output_of(clip.path, dvd, suffixes)
+        if os.path.exists(out):
+            os.remove(out)
+        watch = FfmpegWatch(s.app_dir)
+        result = subprocess.run([w.WINE, os.path.join(s.app_dir, "Flickwright.dll"), "-i", windows_path(clip.path),
+                                 "-y", "-target", "pal-dvd", windows_path(out)], env=s.env, stdout=subprocess.PIPE,
+                                stderr=subprocess.STDOUT, timeout=300)
+        seen = watch.end()
+        said = result.stdout.decode("utf-8", "replace")
+        log(setup, "exit", result.returncode, "FFmpeg processes", sorted(seen))
+        return result.returncode, said, seen, out
+
+    code, said, seen, out = run("as unpacked")
+    check(code == 0, "the conversion failed: %s" % said[-1500:])
+    check(seen == {expected_ffmpeg(s)}, "the front ran %r, not %r" % (sorted(seen), expected_ffmpeg(s)))
+    media.expect_format(out, dvd, facts, clip)
+
+    for setup, content in (("without ffmpeg-x64.exe", None), ("with a damaged ffmpeg-x64.exe", whole[:65536])):
+        if os.path.exists(x64):
+            os.remove(x64)
+        if content is not None:
+            with open(x64, "wb") as f:
+                f.write(content)
+        code, said, seen, out = run(setup)
+        check(not seen & {("ffmpeg-x64.exe", 64)}, "%s: a 64-bit FFmpeg ran: %r" % (setup, sorted(seen)))
+        if runs_32bit_programs():
+            check(code == 0, "%s: the conversion failed: %s" % (setup, said[-1500:]))
+            check(("ffmpeg.exe", 32) in seen, "%s: the 32-bit FFmpeg did not run: %r" % (setup, sorted(seen)))
+            media.expect_format(out, dvd, facts, clip)
+        else:
+            # The 32-bit FFmpeg cannot start here either: the front says so,
+            # and there is no file.
+            check(code != 0 and "FFmpeg could not be started" in said,
+                  "%s, on a machine that runs no 32-bit programs: exit %d, %r" % (setup, code, said[-1500:]))
+            check(not os.path.exists(out), "%s: the failed conversion left %s" % (setup, out))
 
 
 # ---------------------------------------------------------------- installer
@@ -511,11 +703,25 @@ def case_installer(s, args):
                             timeout=300)
     check(result.returncode == 0, "the installer ended with %d" % result.returncode)
 
-    # The files where they belong, as the zip has them, and the uninstaller.
-    check(sorted(os.listdir(install_dir)) == sorted(PACKAGE_FILES + ["Uninstall.exe"]),
-          "installed: %r" % sorted(os.listdir(install_dir)))
+    # The files where they belong, as the zip has them, one FFmpeg (the one
+    # this Windows runs), and the uninstaller.
+    ffmpeg = expected_ffmpeg(s)[0]
+    other = [name for name in FFMPEGS if name != ffmpeg][0]
+    installed = [name for name in PACKAGE_FILES if name != other] + ["Uninstall.exe"]
+    check(sorted(os.listdir(install_dir)) == sorted(installed), "installed: %r" % sorted(os.listdir(install_dir)))
+    # Installed again over an installation that holds the other FFmpeg (as
+    # an earlier version's does, which installed ffmpeg.exe everywhere):
+    # that one goes.
+    with zipfile.ZipFile(zip_path) as z, open(os.path.join(install_dir, other), "wb") as f:
+        f.write(z.read(zip_folder(zip_path) + other))
+    result = subprocess.run([w.WINE, setup, "/S"], env=s.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                            timeout=300)
+    check(result.returncode == 0, "installing again ended with %d" % result.returncode)
+    check(sorted(os.listdir(install_dir)) == sorted(installed),
+          "installed over the earlier one: %r" % sorted(os.listdir(install_dir)))
+    log("installed", ffmpeg, "alone, also over an installation holding", other)
     with zipfile.ZipFile(zip_path) as z:
-        for name in PACKAGE_FILES:
+        for name in installed[:-1]:
             with open(os.path.join(install_dir, name), "rb") as f:
                 check(f.read() == z.read(zip_folder(zip_path) + name),
                       "the installed %s differs from the zip's" % name)
@@ -576,7 +782,8 @@ def case_installer(s, args):
 
 
 CASES = {"contents": case_contents, "package_zip": case_zip, "package_phone_dvd": case_phone_dvd,
-         "package_sound_only": case_sound_only, "package_installer": case_installer}
+         "package_sound_only": case_sound_only, "package_ffmpeg_choice": case_ffmpeg_choice,
+         "package_installer": case_installer}
 
 
 def options(parser):
