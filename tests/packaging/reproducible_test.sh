@@ -71,8 +71,9 @@ git clone -q --no-hardlinks --no-checkout "$root" "$a" && git -C "$a" checkout -
 git -C "$root" archive "$commit" | tar -x -C "$b" || die "could not export $commit"
 
 # ---------------------------------------------------------------- the FFmpeg
-# The cached build of this machine, copied into a cache of the check's own
-# that the second build's user can read.
+# The cached builds of this machine, copied into a cache of the check's own
+# that the second build's user can read: the 32-bit one (built first where
+# the cache lacks it), and the 64-bit one where the cache has it.
 shared_cache=${FLICKWRIGHT_FFMPEG_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/flickwright/ffmpeg}
 "$a/packaging/windows/build-ffmpeg.sh" i686 "$work/ffmpeg" >"$work/ffmpeg.log" 2>&1 ||
   { cat "$work/ffmpeg.log"; die "the FFmpeg did not build"; }
@@ -80,6 +81,9 @@ key=$(cat "$work/ffmpeg/key.txt")
 cache=$work/cache
 mkdir -p "$cache"
 cp -r "$shared_cache/$key" "$cache/$key" || die "the cache entry $shared_cache/$key cannot be copied"
+key64=$("$a/packaging/windows/build-ffmpeg.sh" key x86_64) || exit 1
+[ ! -f "$shared_cache/$key64/ffmpeg.exe" ] || cp -r "$shared_cache/$key64" "$cache/$key64" ||
+  die "the cache entry $shared_cache/$key64 cannot be copied"
 "$a/packaging/windows/build-ffmpeg.sh" sources "$cache/sources" >>"$work/ffmpeg.log" 2>&1 ||
   { cat "$work/ffmpeg.log"; die "the FFmpeg sources cannot be copied"; }
 chmod -R a+rX "$cache"
