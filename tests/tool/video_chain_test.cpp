@@ -56,6 +56,21 @@ const std::string kNtscFrames = "setparams=range=tv:color_primaries=smpte170m:co
 const std::string kPalFrames = "setparams=range=tv:color_primaries=bt470bg:color_trc=smpte170m:colorspace=bt470bg";
 const std::string kHdFrames = "setparams=range=tv:color_primaries=bt709:color_trc=bt709:colorspace=bt709";
 
+// A source into an output, and the plan it gets.
+struct PlanCase {
+  const char* what;
+  Source source;
+  OutputVideo output;
+  std::string filter;
+  Args options;
+};
+
+void ExpectPlan(const PlanCase& c) {
+  const VideoPlan plan = PlanVideo(Picture(c.source), c.output);
+  EXPECT_EQ(plan.filter, c.filter) << c.what;
+  EXPECT_EQ(plan.outputOptions, c.options) << c.what;
+}
+
 Args Joined(Args a, const Args& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
@@ -71,15 +86,8 @@ TEST(PlanVideo, ConvertsColoursOnceToWhatThePlayersExpect) {
   const Source fullRange{1920, 1080, "h264", "bt709", "", "", true, p, 30};
   const Source hlg{1920, 1080, "hevc", "bt2020nc", "bt2020", "arib-std-b67", false, p, 30};
   const Source wideSdr{1920, 1080, "hevc", "bt2020nc", "bt2020", "bt2020-10", false, p, 25};
-  struct Case {
-    const char* what;
-    Source source;
-    OutputVideo output;
-    std::string filter;
-    Args options;
-  };
   const std::string hdrIn = "min=bt2020nc:rin=tv:tin=arib-std-b67:pin=bt2020:t=linear:npl=203:p=bt709";
-  const Case cases[] = {
+  const PlanCase cases[] = {
       // Nothing to do: no filter, and the tags FFmpeg carries over are right.
       {"HD BT.709 into MPEG4", hd709, kMp4, "", {}},
       {"HD untagged into MPEG4 (players read it as BT.709)", hdUntagged, kMp4, "", {}},
@@ -122,11 +130,7 @@ TEST(PlanVideo, ConvertsColoursOnceToWhatThePlayersExpect) {
            kPalFrames + ",pad=720:576:0:0,setsar=64/45",
        kPalTags},
   };
-  for (const Case& c : cases) {
-    const VideoPlan plan = PlanVideo(Picture(c.source), c.output);
-    EXPECT_EQ(plan.filter, c.filter) << c.what;
-    EXPECT_EQ(plan.outputOptions, c.options) << c.what;
-  }
+  for (const PlanCase& c : cases) ExpectPlan(c);
 }
 
 // PQ's peak: the content's brightest pixel, else the mastering display's,
@@ -158,15 +162,8 @@ TEST(PlanVideo, KeepsFieldsOnDvdAndDeinterlacesEverythingElse) {
   const Source camcorder{1920, 1080, "h264", "bt709", "bt709", "bt709", false, tff, 29.97};
   const Source camcorder50{1440, 1080, "h264", "bt709", "bt709", "bt709", false, tff, 25};
   const Source dvUnsaid{720, 480, "dvvideo", "", "", "", false, p, 29.97};
-  struct Case {
-    const char* what;
-    Source source;
-    OutputVideo output;
-    std::string filter;
-    Args options;
-  };
   const std::string deinterlace = "bwdif=mode=send_frame:parity=tff:deint=all";
-  const Case cases[] = {
+  const PlanCase cases[] = {
       {"1080i into MPEG4: deinterlaced, one frame per frame", camcorder, kMp4, deinterlace, {}},
       {"1440x1080i into a VCD: deinterlaced before scaling", camcorder50, kPalVcd,
        deinterlace + ",zscale=w=352:h=288:min=bt709:rin=tv:m=bt470bg:r=tv,format=yuv420p," + kPalFrames +
@@ -190,11 +187,7 @@ TEST(PlanVideo, KeepsFieldsOnDvdAndDeinterlacesEverythingElse) {
        "separatefields,select='eq(mod(n,4),0)+eq(mod(n,4),3)',weave=first_field=top,setsar=16/15",
        Joined({"-flags:v", "+ildct+ilme", "-top", "1"}, kPalTags)},
   };
-  for (const Case& c : cases) {
-    const VideoPlan plan = PlanVideo(Picture(c.source), c.output);
-    EXPECT_EQ(plan.filter, c.filter) << c.what;
-    EXPECT_EQ(plan.outputOptions, c.options) << c.what;
-  }
+  for (const PlanCase& c : cases) ExpectPlan(c);
 }
 
 // A progressive source (or one that says nothing, unless it is DV) gets no
