@@ -58,7 +58,7 @@ VIAddVersionKey "LegalCopyright" "Copyright (c) 2026 The Flickwright developers"
 !system 'python3 "${__FILEDIR__}/../../resources/make_artwork.py" --installer-bitmaps "${ARTWORK}"' = 0
 ; The pictures at 100 %, the sizes Modern UI asks for (164 x 314 beside the
 ; welcome and finish pages, 150 x 57 in the header); ArtworkForDpi puts the
-; ones of the display's scale in their place.
+; ones drawn for the display's scale in their place.
 !define MUI_WELCOMEFINISHPAGE_BITMAP "${ARTWORK}/welcome.bmp"
 !define MUI_HEADERIMAGE
 !define MUI_HEADERIMAGE_RIGHT
@@ -87,38 +87,67 @@ Function StartProgram
   Exec '"$WINDIR\explorer.exe" "$INSTDIR\Flickwright.exe"'
 FunctionEnd
 
-; The pictures drawn for the display's scale (the system's resolution; the
-; installer is aware of no other) replace the 100 % ones Modern UI unpacked:
-; the one made for it, else the next larger, which Modern UI fits to its
-; place. The installer's files hold every scale.
-!macro ARTWORK_AT un percent
-  !if "${un}" == ""
-    File "/oname=$PLUGINSDIR\modern-wizard.bmp" "${ARTWORK}/welcome_${percent}.bmp"
-  !endif
-  File "/oname=$PLUGINSDIR\modern-header.bmp" "${ARTWORK}/header_${percent}.bmp"
+; The pictures' places are laid out in dialog units, which follow the dialog
+; font at the display's resolution: their size in pixels is known only on
+; the user's screen, and at 100 % on Windows it is the 100 % pictures'. Each
+; is replaced by the smallest drawing that covers its place (the largest
+; where none does), which Modern UI then fits to it: a drawing made for about
+; that size, never the 100 % one stretched. The installer holds every scale.
+
+; $R2 = the scale, in per cent, of the smallest drawing of width x height at
+; 100 % that covers $R0 x $R1 pixels; 200 where none does.
+!macro COVERS width height percent
+  !define /math FW_W ${width} * ${percent}
+  !define /redef /math FW_W ${FW_W} + 50
+  !define /redef /math FW_W ${FW_W} / 100
+  !define /math FW_H ${height} * ${percent}
+  !define /redef /math FW_H ${FW_H} + 50
+  !define /redef /math FW_H ${FW_H} / 100
+  IntCmp $R0 ${FW_W} 0 0 +3
+  IntCmp $R1 ${FW_H} 0 0 +2
+  StrCpy $R2 ${percent}
+  !undef FW_W
+  !undef FW_H
 !macroend
+!macro SMALLEST_COVERING width height
+  StrCpy $R2 200
+  !insertmacro COVERS ${width} ${height} 175
+  !insertmacro COVERS ${width} ${height} 150
+  !insertmacro COVERS ${width} ${height} 125
+  !insertmacro COVERS ${width} ${height} 100
+!macroend
+; Unpacks the drawing of picture at $R2 per cent as target.
+!macro UNPACK picture target
+  !insertmacro UNPACK_AT ${picture} ${target} 100 ""
+  !insertmacro UNPACK_AT ${picture} ${target} 125 _125
+  !insertmacro UNPACK_AT ${picture} ${target} 150 _150
+  !insertmacro UNPACK_AT ${picture} ${target} 175 _175
+  !insertmacro UNPACK_AT ${picture} ${target} 200 _200
+!macroend
+!macro UNPACK_AT picture target percent suffix
+  StrCmp $R2 ${percent} 0 +2
+  File "/oname=$PLUGINSDIR\${target}" "${ARTWORK}/${picture}${suffix}.bmp"
+!macroend
+
 !macro ARTWORK_FOR_DPI un
 Function ${un}ArtworkForDpi
-  System::Call 'user32::GetDC(p 0) p .r1'
-  System::Call 'gdi32::GetDeviceCaps(p r1, i 90) i .r0' ; LOGPIXELSY
-  System::Call 'user32::ReleaseDC(p 0, p r1)'
-  IntCmp $0 96 done done
-  IntCmp $0 120 at125 at125
-  IntCmp $0 144 at150 at150
-  IntCmp $0 168 at175 at175
-  !insertmacro ARTWORK_AT "${un}" 200
-  Goto header
-at125:
-  !insertmacro ARTWORK_AT "${un}" 125
-  Goto header
-at150:
-  !insertmacro ARTWORK_AT "${un}" 150
-  Goto header
-at175:
-  !insertmacro ARTWORK_AT "${un}" 175
-header:
+  !if "${un}" == ""
+    ; Beside the welcome and finish pages: 109 x 193 dialog units.
+    System::Call '*(i 0, i 0, i 109, i 193) p .r2'
+    System::Call 'user32::MapDialogRect(p $HWNDPARENT, p r2)'
+    System::Call '*$2(i, i, i .R0, i .R1)'
+    System::Free $2
+    !insertmacro SMALLEST_COVERING 164 314
+    !insertmacro UNPACK welcome modern-wizard.bmp
+  !endif
+  GetDlgItem $0 $HWNDPARENT 1046
+  System::Call '*(i 0, i 0, i 0, i 0) p .r2'
+  System::Call 'user32::GetClientRect(p r0, p r2)'
+  System::Call '*$2(i, i, i .R0, i .R1)'
+  System::Free $2
+  !insertmacro SMALLEST_COVERING 150 57
+  !insertmacro UNPACK header modern-header.bmp
   SetBrandingImage /IMGID=1046 /RESIZETOFIT "$PLUGINSDIR\modern-header.bmp"
-done:
 FunctionEnd
 !macroend
 !insertmacro ARTWORK_FOR_DPI ""

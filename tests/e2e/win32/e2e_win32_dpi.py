@@ -23,6 +23,7 @@ Exit status: 0 passed, 1 failed, 77 skipped.
 import glob
 import os
 import re
+import struct
 import subprocess
 import sys
 
@@ -214,22 +215,49 @@ def installer_manifest_awareness(setup):
     return [e.text.strip() for e in root.iter("{http://schemas.microsoft.com/SMI/2005/WindowsSettings}dpiAware")]
 
 
-def check_picture(s, control, drawing, others, what):
-    """The picture a control shows is the drawing (an opaque PNG of
-    resources/installer/) fitted to the control, and nearer it than any of
-    the others fitted alike (the same picture at other scales)."""
-    x0, y0, width, height = control["screen"]
-    screen = Screen(s.display)
+def bmp_size(path):
+    """Width and height of a BMP file."""
+    with open(path, "rb") as f:
+        header = f.read(26)
+    check(header[:2] == b"BM", "%s is no BMP file" % path)
+    width, height = struct.unpack_from("<ii", header, 18)
+    return width, abs(height)
 
-    def difference(path):
-        _, _, rows = read_png(path)
-        return drawn_difference(screen, x0, y0, resized(rows, width, height))[0]
-    mean = difference(drawing)
-    log("%s: %dx%d, %s differs by %.2f" % (what, width, height, os.path.basename(drawing), mean))
-    check(mean < 8, "%s is not %s (mean difference %.1f)" % (what, os.path.basename(drawing), mean))
-    for other in others:
-        check(difference(other) > mean, "%s is nearer %s than %s" % (what, os.path.basename(other),
-                                                                     os.path.basename(drawing)))
+
+def check_picture(s, control, drawings, unpacked, stock, what):
+    """The picture a control shows: the installer unpacked, for the size of
+    the control, the smallest of the drawings (PNGs of resources/installer/,
+    by scale) that covers it (the largest where none does), and the screen
+    shows that drawing fitted to the control, not Modern UI's stock
+    picture."""
+    x0, y0, width, height = control["screen"]
+    sizes = {p: read_png(path)[:2] for p, path in drawings.items()}
+    covering = [p for p in sorted(sizes) if sizes[p][0] >= width and sizes[p][1] >= height]
+    percent = covering[0] if covering else max(sizes)
+    # In the running installer's folder of its own, the latest one (an
+    # installer ended before leaves its folder behind).
+    found = glob.glob(os.path.join(s.own_prefix, "drive_c", "users", "**", unpacked), recursive=True)
+    check(found, "the installer unpacked no %s" % unpacked)
+    taken = bmp_size(max(found, key=os.path.getmtime))
+    check(taken == sizes[percent], "the installer took a picture of %dx%d for a place of %dx%d, not the %d %% "
+                                   "drawing" % (taken + (width, height, percent)))
+    screen = Screen(s.display)
+    mean = drawn_difference(screen, x0, y0, resized(read_png(drawings[percent])[2], width, height))[0]
+    log("%s: %dx%d, the %d %% drawing, mean difference %.2f" % (what, width, height, percent, mean))
+    check(mean < 8, "%s is not the %d %% drawing (mean difference %.1f)" % (what, percent, mean))
+    if stock:
+        other = drawn_difference(screen, x0, y0, resized(stock, width, height))[0]
+        check(other > 3 * mean, "%s is as near Modern UI's stock picture (%.1f) as Flickwright's" % (what, other))
+    return percent
+
+
+def read_picture(path):
+    """The rows (RGBA) of a picture in any format ImageMagick reads, such as
+    Modern UI's stock pictures (BMP files of 16 colours)."""
+    width, height = bmp_size(path)
+    data = subprocess.run(["convert", path, "-depth", "8", "rgba:-"], stdout=subprocess.PIPE, check=True).stdout
+    check(len(data) == width * height * 4, "%s read as %d bytes" % (path, len(data)))
+    return [data[y * width * 4:(y + 1) * width * 4] for y in range(height)]
 
 
 def case_installer_look(s, args):
@@ -244,11 +272,13 @@ def case_installer_look(s, args):
         return {p: os.path.join(pictures, name + ("" if p == 100 else "_%d" % p) + ".png")
                 for p in (100, 125, 150, 175, 200)}
     welcome, header = drawings("welcome"), drawings("header")
+    # What Modern UI shows beside its welcome page unless told otherwise.
+    stock = "/usr/share/nsis/Contrib/Graphics/Wizard/win.bmp"
+    stock_welcome = read_picture(stock) if os.path.exists(stock) else None
 
     s.use_own_prefix()
     title = "Flickwright %s Setup" % version
     for dpi in (96, 144):
-        percent = dpi * 100 // 96
         s.set_dpi(dpi)
         s.program = subprocess.Popen([w.WINE, setup], env=s.env, stdout=subprocess.DEVNULL,
                                      stderr=subprocess.DEVNULL)
@@ -256,8 +286,13 @@ def case_installer_look(s, args):
                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         page = wait_for("the welcome page", lambda: s.ask("window " + title), timeout=120)
 
+        def controls():
+            # By its handle: the window's title changes from page to page.
+            window = s.ask("top %d" % page["window"]["hwnd"])
+            return window["controls"] if window else []
+
         def picture_beside():
-            return [c for c in s.ask("window " + title)["controls"]
+            return [c for c in controls()
                     if c["class"] == "Static" and c["style"] & SS_TYPEMASK == SS_BITMAP and c["visible"]]
         beside = wait_for("the welcome page's picture", picture_beside)
         check(len(beside) == 1, "the welcome page shows %d pictures" % len(beside))
@@ -266,19 +301,18 @@ def case_installer_look(s, args):
               "the footer reads %r" % (footer and footer[0]["text"]))
         check(not any("Nullsoft" in c["text"] for c in page["controls"]), "the installer names its maker")
         wait_for("the welcome page drawn", lambda: check_picture(
-            s, beside[0], welcome[percent], [p for k, p in welcome.items() if k != percent],
-            "the welcome picture at %d dpi" % dpi) or True, timeout=30)
+            s, beside[0], welcome, "modern-wizard.bmp", stock_welcome, "the welcome picture at %d dpi" % dpi), timeout=30)
         s.screenshot("e2e_win32_installer_welcome_%d.png" % dpi, page["window"]["screen"])
 
         # The next page, with the header.
         s.click_id({"window": page["window"], "controls": page["controls"]}, NEXT_ID)
+
         def header_picture():
-            found = [c for c in s.ask("window " + title)["controls"] if c["id"] == HEADER_PICTURE_ID and c["visible"]]
+            found = [c for c in controls() if c["id"] == HEADER_PICTURE_ID and c["visible"]]
             return found[0] if found else None
         picture = wait_for("the header's picture", header_picture)
         wait_for("the header drawn", lambda: check_picture(
-            s, picture, header[percent], [p for k, p in header.items() if k != percent],
-            "the header picture at %d dpi" % dpi) or True, timeout=30)
+            s, picture, header, "modern-header.bmp", None, "the header picture at %d dpi" % dpi), timeout=30)
         s.screenshot("e2e_win32_installer_licence_%d.png" % dpi, page["window"]["screen"])
         # Nothing was installed; the installer ends with Wine.
 

@@ -18,6 +18,7 @@
 //   exists <hwnd>
 //   window <title>        a visible top-level window of any program by its
 //                         title (an installer's), with its controls, or null
+//   top <hwnd>            a top-level window with its controls, or null
 //   dpichange <hwnd> <dpi> [<left> <top> <width> <height>]
 //                         what Windows does when a window moves to a monitor
 //                         of that resolution: asks the window for its size
@@ -206,6 +207,26 @@ std::string DescribeTop(HWND d) {
   return out + "]}";
 }
 
+struct Titled {
+  std::wstring title;
+  HWND found;
+};
+
+BOOL CALLBACK FindTitled(HWND h, LPARAM p) {
+  auto* t = reinterpret_cast<Titled*>(p);
+  if (!IsWindowVisible(h) || TextOf(h) != t->title) return TRUE;
+  t->found = h;
+  return FALSE;
+}
+
+// The visible top-level window of that title (a program may keep hidden
+// ones of the same), or null.
+std::string DescribeTitled(const std::wstring& title) {
+  Titled t{title, nullptr};
+  EnumWindows(FindTitled, reinterpret_cast<LPARAM>(&t));
+  return t.found ? DescribeTop(t.found) : "null";
+}
+
 std::string DescribeDialogs() {
   HWND main = MainWindow();
   if (!main) return "[]";
@@ -392,8 +413,12 @@ int main() {
       std::string rest;
       std::getline(in, rest);
       if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
-      HWND h = FindWindowW(nullptr, std::wstring(rest.begin(), rest.end()).c_str());
-      WriteLine(h && IsWindowVisible(h) ? DescribeTop(h) : "null");
+      WriteLine(DescribeTitled(std::wstring(rest.begin(), rest.end())));
+    } else if (command == "top") {
+      unsigned long long hwnd = 0;
+      in >> hwnd;
+      HWND h = reinterpret_cast<HWND>(static_cast<UINT_PTR>(hwnd));
+      WriteLine(IsWindow(h) ? DescribeTop(h) : "null");
     } else if (command == "dpichange") {
       unsigned long long hwnd = 0;
       int dpi = 0;
