@@ -146,7 +146,10 @@ std::string ColourFilter(const SourcePicture& source, const SourceReading& s, co
   const std::string described = std::string(",format=yuv420p,setparams=range=tv:color_primaries=") + target.primaries +
                                 ":color_trc=" + target.transfer + ":colorspace=" + target.matrix;
   if (s.hdr) {
-    return "zscale=" + size + in + ":tin=" + s.transfer + ":pin=" + s.wide +
+    // HDR said to be in BT.709's primaries (some cameras' HLG) has none to
+    // convert.
+    const char* primaries = s.wide ? s.wide : "bt709";
+    return "zscale=" + size + in + ":tin=" + s.transfer + ":pin=" + primaries +
            ":t=linear:npl=" + Number(kReferenceWhite) + ":p=bt709,format=gbrpf32le,tonemap=mobius:param=" + kKnee +
            ":desat=0:peak=" + Number(PeakOverWhite(source, s)) +
            ",zscale=min=gbr:tin=linear:pin=bt709:npl=" + Number(kReferenceWhite) + ":" + out + described;

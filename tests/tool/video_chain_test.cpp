@@ -145,6 +145,13 @@ TEST(PlanVideo, TonesPqDownFromThePeakTheSourceSays) {
                         {0, 0, "peak=4.926"},
                         {100, 0, "peak=1,"},
                         {0, 1e6, "peak=49.26"}};
+  // HLG in BT.709's primaries (as some cameras record it): no primaries to
+  // convert.
+  const std::string hlg709 =
+      PlanVideo(Picture({1920, 1080, "h264", "bt709", "bt709", "arib-std-b67", false, FieldOrder::kProgressive, 25}),
+                kMp4)
+          .filter;
+  EXPECT_NE(hlg709.find("tin=arib-std-b67:pin=bt709:t=linear"), std::string::npos) << hlg709;
   for (const Case& c : cases) {
     SourcePicture pq =
         Picture({3840, 2160, "hevc", "bt2020nc", "bt2020", "smpte2084", false, FieldOrder::kProgressive, 24});
