@@ -377,12 +377,18 @@ def write_bmp(path, width, height, rows):
 
 
 def installer_bitmaps(folder):
-    """Every installer picture as a BMP file in folder."""
+    """Every installer picture as a BMP file in folder. The installer stores
+    each file's time: under SOURCE_DATE_EPOCH (the downloads' one clock)
+    they take that time, so that the installer is the same bytes."""
     os.makedirs(folder, exist_ok=True)
     source = os.path.join(HERE, "installer")
+    epoch = os.environ.get("SOURCE_DATE_EPOCH")
     for name in sorted(os.listdir(source)):
         if name.endswith(".png"):
-            write_bmp(os.path.join(folder, name[:-4] + ".bmp"), *read_png(os.path.join(source, name)))
+            bmp = os.path.join(folder, name[:-4] + ".bmp")
+            write_bmp(bmp, *read_png(os.path.join(source, name)))
+            if epoch and epoch.isdigit():
+                os.utime(bmp, (int(epoch), int(epoch)))
 
 
 if __name__ == "__main__":
