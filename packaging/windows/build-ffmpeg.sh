@@ -176,11 +176,12 @@ ffmpeg_options=(--arch="$ffarch" --target-os=mingw32 --cross-prefix="$triple-"
 # The decoders' rule, for the key: the list itself follows from the sources.
 decoder_rule="--enable-decoder= those of the mov demuxer's and lavfi's codec ids"
 
-# The Debian packages of the tools that make the program, with versions.
+# The Debian packages of the tools that make the program, with versions
+# (autoconf, automake and libtool remake zimg's and LAME's build scripts).
 toolchain() {
   dpkg-query -W -f '${Package} ${Version}\n' "gcc-mingw-w64-$debarch-posix" "gcc-mingw-w64-$debarch-win32" \
     "g++-mingw-w64-$debarch-posix" "g++-mingw-w64-$debarch-win32" "mingw-w64-$debarch-dev" \
-    "binutils-mingw-w64-$debarch" nasm 2>/dev/null | grep -v ' $' || true
+    "binutils-mingw-w64-$debarch" nasm autoconf automake libtool 2>/dev/null | grep -v ' $' || true
 }
 
 key_text() {

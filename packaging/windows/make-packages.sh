@@ -128,12 +128,18 @@ crlf "$root/LICENSE" "$folder/LICENSE.txt"
 crlf "$ffdir/COPYING.LGPLv2.1" "$folder/FFmpeg-COPYING.LGPLv2.1.txt"
 fill "$here/README.txt" "$folder/README.txt"
 fill "$here/FFMPEG.txt" "$folder/FFMPEG.txt"
-# What made the program, the front and the archives; ffmpeg.exe's own build
-# is in FFMPEG.txt.
+# What made the program, the front, the installer's pictures and the
+# archives, then what made each FFmpeg (its configuration is in FFMPEG.txt).
 debarch=${arch/_/-}
-"$root/packaging/buildinfo.sh" record "Flickwright $version for $machine Windows ($name-$bits.zip, $name-$bits-setup.exe)" \
-  "gcc-mingw-w64-$debarch-posix" "g++-mingw-w64-$debarch-posix" gcc-mingw-w64-base "binutils-mingw-w64-$debarch" \
-  "mingw-w64-$debarch-dev" mingw-w64-common cmake nsis nsis-common zip >"$folder/BUILDINFO.txt.lf"
+{
+  "$root/packaging/buildinfo.sh" record "Flickwright $version for $machine Windows ($name-$bits.zip, $name-$bits-setup.exe)" \
+    "gcc-mingw-w64-$debarch-posix" "g++-mingw-w64-$debarch-posix" gcc-mingw-w64-base "binutils-mingw-w64-$debarch" \
+    "mingw-w64-$debarch-dev" mingw-w64-common cmake nsis nsis-common zip python3
+  for d in "$ffdir32:ffmpeg.exe" "$ffdir64:ffmpeg-x64.exe"; do
+    echo "Toolchain of $(basename "${d#*:}") (Debian 12 packages):"
+    sed -nE 's/^toolchain=//p' "${d%%:*}/build.txt" | tr ',' '\n' | sed -E 's/^ *//; s/^([^ ]+) (.+)$/ \1 (= \2)/'
+  done
+} >"$folder/BUILDINFO.txt.lf"
 crlf "$folder/BUILDINFO.txt.lf" "$folder/BUILDINFO.txt"
 rm "$folder/BUILDINFO.txt.lf"
 

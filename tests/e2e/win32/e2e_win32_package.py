@@ -225,6 +225,11 @@ def case_contents(s, args):
                                       check=True, timeout=60).stdout.decode()
     for text in ("\nSource-Date-Epoch: %s " % epoch, "\n %s (= %s)\n" % (compiler, compiler_version)):
         check(text in info, "BUILDINFO.txt does not say %r:\n%s" % (text.strip(), info))
+    # And what made each FFmpeg, the 64-bit one's compiler among it.
+    ffmpeg_tools = info.split("\nToolchain of ffmpeg.exe ")[-1]
+    check("\n nasm (= " in ffmpeg_tools and "\nToolchain of ffmpeg-x64.exe " in ffmpeg_tools and
+          "\n g++-mingw-w64-x86-64-posix (= " in ffmpeg_tools.split("\nToolchain of ffmpeg-x64.exe ")[-1],
+          "BUILDINFO.txt does not name both FFmpeg builds' tools:\n%s" % info)
 
     with open(setup, "rb") as f:
         data = f.read()
