@@ -1,3 +1,4 @@
+// The running program's own path on Linux, from /proc/self/exe.
 #include <unistd.h>
 
 #include <climits>

@@ -1,3 +1,4 @@
+// The running program's own path on Windows, from the loader.
 #include <windows.h>
 
 #include <string>

@@ -1,3 +1,4 @@
+// The job's text helpers on UTF-16 text (see text.h).
 #include "base/text.h"
 
 Text Trim(TextView s) {

@@ -1,3 +1,5 @@
+// Byte text and the wide API: conversions through a code page (see
+// wide_win32.h).
 #include "base/wide_win32.h"
 
 std::wstring WidenBytes(std::string_view bytes, UINT codePage) {

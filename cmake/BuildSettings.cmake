@@ -2,7 +2,7 @@
 # file that the program accepts beside itself.
 #
 # The identity is four bytes at four positions inside a block of the tool file.
-# The defaults match the transcoder front (tool/) as each platform builds it:
+# The defaults match the transcoder front (front/) as each platform builds it:
 #   Windows: the PE signature "PE\0\0" and the machine field (0x014C i386,
 #            0x8664 x86-64), in the 8 bytes at 0x80 where the MinGW-w64 linker
 #            puts the PE header.

@@ -11,7 +11,7 @@ set(FW_LAYERS
   "job:job/ base/ toolkit/toolkit.h transcoder/files.h transcoder/process.h"
   "toolkit:toolkit/ base/"
   "transcoder:transcoder/ base/"
-  "tool:tool/ transcoder/ base/"
+  "front:front/ transcoder/ base/"
   "base:base/"
   # cmake/build_settings.h.in becomes the generated build_settings.h.
   "cmake:job/ base/"

@@ -1,6 +1,6 @@
 // Starting a child with its console on a pipe, on POSIX: the pieces that the
 // program's transcoder launcher (process_posix.cpp) and the front's FFmpeg
-// runner (tool/front_posix.cpp) share.
+// runner (front/platform_posix.cpp) share.
 #pragma once
 
 #include <sys/types.h>

@@ -1,6 +1,6 @@
 // Starting a child with its console on a pipe, on Windows: the pieces that
 // the program's transcoder launcher (process_win32.cpp) and the front's
-// FFmpeg runner (tool/front_win32.cpp) share.
+// FFmpeg runner (front/platform_win32.cpp) share.
 #pragma once
 
 #include <windows.h>

@@ -1,7 +1,7 @@
 // The output folder browser: a GTK folder chooser.
 #pragma once
 
-#include "toolkit/gtk/gtk_toolkit.h"
+#include "toolkit/gtk/toolkit_gtk.h"
 #include "toolkit/toolkit.h"
 
 namespace window {

@@ -26,7 +26,7 @@ bool BrowseForFolder(HWND Owner, const std::wstring& Title, std::wstring& Folder
   bi.pidlRoot = root.Get();
   bi.pszDisplayName = displayName;
   bi.lpszTitle = Title.c_str();
-  bi.ulFlags = 0x50;  // BIF_NEWDIALOGSTYLE | BIF_EDITBOX
+  bi.ulFlags = BIF_NEWDIALOGSTYLE | BIF_EDITBOX;
   bi.lpfn = BrowseCallback;
   bi.lParam = reinterpret_cast<LPARAM>(selection.c_str());
 

@@ -10,7 +10,7 @@
 
 #include "job/flickwright_form.h"
 #include "toolkit/gtk/desktop_gtk.h"
-#include "toolkit/gtk/gtk_toolkit.h"
+#include "toolkit/gtk/toolkit_gtk.h"
 #include "window/folder_browser_gtk.h"
 #include "window/form_components.h"
 #include "window/form_services.h"

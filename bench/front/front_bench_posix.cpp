@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "build_settings.h"
+#include "front/ffmpeg_plan.h"
 #include "front_support_posix.h"
 #include "job/flickwright_form.h"
 #include "job/formats.h"
 #include "support/headless_toolkit.h"
-#include "tool/front_options.h"
 #include "transcoder/files.h"
 #include "transcoder/process.h"
 
@@ -166,7 +166,7 @@ int main(int argc, char** argv) {
   // The listing the front has FFmpeg make before each conversion.
   Timing listing;
   std::vector<std::string> listArgs = {"ffmpeg"};
-  for (const std::string& a : tool::StreamListArguments(clip.string())) listArgs.push_back(a);
+  for (const std::string& a : front::StreamListArguments(clip.string())) listArgs.push_back(a);
   for (int run = 0; run < std::max(runs, 5); ++run) {
     const auto start = Clock::now();
     const RunResult r = RunProgram(listArgs);
@@ -187,13 +187,13 @@ int main(int argc, char** argv) {
     // fixed frames, PSP's silent track), planned as the front plans it and
     // started directly, so that "cpu +" is the front's stream listing and
     // relaying.
-    const tool::TranscoderRun planned =
-        tool::PlanTranscoderRun(std::vector<std::string>(viaFront.begin() + 1, viaFront.end()),
-                                [](const std::vector<std::string>& listArgs, tool::StreamListing& listing) {
-                                  std::vector<std::string> argv = {"ffmpeg"};
-                                  argv.insert(argv.end(), listArgs.begin(), listArgs.end());
-                                  listing.Feed(RunProgram(argv).output);
-                                });
+    const front::FfmpegRun planned =
+        front::PlanFfmpegRun(std::vector<std::string>(viaFront.begin() + 1, viaFront.end()),
+                             [](const std::vector<std::string>& listArgs, front::StreamListing& listing) {
+                               std::vector<std::string> argv = {"ffmpeg"};
+                               argv.insert(argv.end(), listArgs.begin(), listArgs.end());
+                               listing.Feed(RunProgram(argv).output);
+                             });
     if (planned.sourceWithoutPicture) {
       std::fprintf(stderr, "%s has no picture\n", planned.sourceWithoutPicture->c_str());
       return 1;

@@ -39,7 +39,7 @@ endif()
 
 set(_fw_package_args
   --build ${CMAKE_BINARY_DIR}
-  --formats ${PROJECT_SOURCE_DIR}/tests/tool/front_formats.h
+  --formats ${PROJECT_SOURCE_DIR}/tests/front/front_formats.h
   --format-table ${PROJECT_SOURCE_DIR}/job/formats.h)
 
 add_test(NAME win32_package_contents

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
-#include "tool/windows_command_line.h"
+#include "front/windows_command_line.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ std::string WithoutQuotes(std::string_view s) {
 void CheckRoundTrip(std::vector<std::string> args) {
   if (args.empty()) return;
   args[0] = WithoutQuotes(args[0]);
-  Check(tool::SplitWindowsCommandLine(tool::JoinWindowsCommandLine(args)) == args,
+  Check(front::SplitWindowsCommandLine(front::JoinWindowsCommandLine(args)) == args,
         "splitting the joined line gives back the arguments");
 }
 
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckRoundTrip({"C:\\Program Files\\Flickwright\\ffmpeg.exe", std::string(in)});
 
   // What the splitter reads from any line survives being written again.
-  std::vector<std::string> read = tool::SplitWindowsCommandLine(in);
+  std::vector<std::string> read = front::SplitWindowsCommandLine(in);
   if (!read.empty() && read[0].find('"') == std::string::npos) CheckRoundTrip(read);
   return 0;
 }

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
-#include "tool/progress_rewriter.h"
+#include "front/progress_rewriter.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<int64_t> lengths = fuzz::Numbers(fuzz::TakeLine(in));
   const std::string_view text = in;
 
-  tool::ProgressRewriter rewriter;
+  front::ProgressRewriter rewriter;
   std::string out;
   bool paused = false;
   size_t at = 0;
@@ -86,8 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t take = static_cast<size_t>(length) < text.size() - at ? static_cast<size_t>(length) : text.size() - at;
     out += rewriter.Feed(text.substr(at, take));
     at += take;
-    tool::ProgressRewriter probe = rewriter;
-    Check(probe.Flush().size() <= tool::ProgressRewriter::kMaxCarry, "what is kept back stays bounded");
+    front::ProgressRewriter probe = rewriter;
+    Check(probe.Flush().size() <= front::ProgressRewriter::kMaxCarry, "what is kept back stays bounded");
   }
   if (at < text.size()) out += rewriter.Feed(text.substr(at));
   out += rewriter.Flush();
@@ -97,15 +97,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(after.outside == before.outside, "outside the times, the output is the input");
   Check(after.times.size() == before.times.size(), "every time stays one time");
   for (size_t i = 0; i < before.times.size() && i < after.times.size(); ++i) {
-    const std::optional<std::string> seconds = tool::ClockToSeconds(before.times[i]);
+    const std::optional<std::string> seconds = front::ClockToSeconds(before.times[i]);
     Check(after.times[i] == before.times[i] || after.times[i] == seconds, "a time is passed on or given in seconds");
-    const bool fits = std::string_view("time=").size() + before.times[i].size() <= tool::ProgressRewriter::kMaxCarry;
+    const bool fits = std::string_view("time=").size() + before.times[i].size() <= front::ProgressRewriter::kMaxCarry;
     if (!paused && seconds && fits && before.finished[i]) {
       Check(after.times[i] == *seconds, "a finished clock that fits is given in seconds");
     }
   }
   if (!paused) {
-    tool::ProgressRewriter whole;
+    front::ProgressRewriter whole;
     Check(out == whole.Feed(text) + whole.Flush(), "the cuts between reads change nothing");
   }
   return 0;

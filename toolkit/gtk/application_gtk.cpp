@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/text.h"
-#include "toolkit/gtk/gtk_toolkit.h"
+#include "toolkit/gtk/toolkit_gtk.h"
 
 namespace tk::gtk {
 

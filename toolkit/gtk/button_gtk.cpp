@@ -1,5 +1,5 @@
 // TButton on a GtkButton; its '&' caption becomes a GTK mnemonic (Alt+letter).
-#include "toolkit/gtk/gtk_toolkit.h"
+#include "toolkit/gtk/toolkit_gtk.h"
 
 namespace tk::gtk {
 

@@ -1,7 +1,7 @@
 // TEdit on a GtkEntry. The two colours it switches between are the theme's
 // base (window) colour and its background (button-face) colour; the second is
 // a style class, so the theme decides the actual shade.
-#include "toolkit/gtk/gtk_toolkit.h"
+#include "toolkit/gtk/toolkit_gtk.h"
 
 namespace tk::gtk {
 

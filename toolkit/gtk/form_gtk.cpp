@@ -1,6 +1,6 @@
 // TForm: Close asks the window to close exactly as the window manager's close
 // box does, so the same close query answers both.
-#include "toolkit/gtk/gtk_toolkit.h"
+#include "toolkit/gtk/toolkit_gtk.h"
 
 namespace tk::gtk {
 

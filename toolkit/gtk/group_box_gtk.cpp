@@ -1,7 +1,7 @@
 // TGroupBox: a GtkFrame whose caption is a label that shortens itself in the
 // middle when it is wider than the frame (a job line holds a whole path), so
 // a long caption never widens the fixed-size window.
-#include "toolkit/gtk/gtk_toolkit.h"
+#include "toolkit/gtk/toolkit_gtk.h"
 
 namespace tk::gtk {
 

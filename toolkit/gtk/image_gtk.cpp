@@ -2,7 +2,7 @@
 // the screen's pixels, and the picture loader that the window's icon shares.
 #include <utility>
 
-#include "toolkit/gtk/gtk_toolkit.h"
+#include "toolkit/gtk/toolkit_gtk.h"
 
 namespace tk::gtk {
 

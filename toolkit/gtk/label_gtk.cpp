@@ -1,6 +1,6 @@
 // The clickable label: an event box (which has a window of its own for the
 // clicks and the cursor) around an underlined GtkLabel.
-#include "toolkit/gtk/gtk_toolkit.h"
+#include "toolkit/gtk/toolkit_gtk.h"
 
 namespace tk::gtk {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/text.h"
-#include "toolkit/gtk/gtk_toolkit.h"
+#include "toolkit/gtk/toolkit_gtk.h"
 
 namespace tk::gtk {
 

@@ -1,6 +1,6 @@
 // TProgressBar on a GtkProgressBar, whose fraction is the position within
 // Min..Max.
-#include "toolkit/gtk/gtk_toolkit.h"
+#include "toolkit/gtk/toolkit_gtk.h"
 
 namespace tk::gtk {
 

@@ -1,7 +1,7 @@
 // TRadioGroup: a GtkFrame holding a grid of radio buttons, filled column by
 // column. A hidden extra button of the group stands for "no item selected",
 // since GTK cannot clear a radio group otherwise.
-#include "toolkit/gtk/gtk_toolkit.h"
+#include "toolkit/gtk/toolkit_gtk.h"
 
 namespace tk::gtk {
 

@@ -1,7 +1,7 @@
 // TTimer on a GLib timeout. Its ticks are events of the same loop as the
 // clicks, so a tick never runs inside another one unless a handler lets the
 // loop run; GLib does not dispatch a source again while its callback runs.
-#include "toolkit/gtk/gtk_toolkit.h"
+#include "toolkit/gtk/toolkit_gtk.h"
 
 namespace tk::gtk {
 

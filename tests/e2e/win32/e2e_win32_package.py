@@ -56,7 +56,7 @@ import zipfile
 sys.dont_write_bytecode = True
 # This folder and the shared pieces (harness, media) one folder up.
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path[:0] = [HERE, os.path.join(HERE, ".."), os.path.join(HERE, "..", "..", "tool")]
+sys.path[:0] = [HERE, os.path.join(HERE, ".."), os.path.join(HERE, "..", "..", "front")]
 import look_clips  # noqa: E402
 import media  # noqa: E402
 import winedrive as w  # noqa: E402

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "toolkit/gtk/gobject_owners_gtk.h"
-#include "toolkit/gtk/gtk_toolkit.h"
+#include "toolkit/gtk/toolkit_gtk.h"
 
 namespace {
 

@@ -24,10 +24,10 @@
 #include <string>
 #include <vector>
 
-#include "tool/picture_fit.h"
-#include "tool/source_picture.h"
+#include "front/picture_fit.h"
+#include "front/source_picture.h"
 
-namespace tool {
+namespace front {
 
 // What an output format's players expect of its picture.
 enum class OutputKind {
@@ -62,4 +62,4 @@ inline constexpr double kFallbackPeak = 1000;
 // The HDR brightness that SDR white stands for (ITU-R BT.2408).
 inline constexpr double kReferenceWhite = 203;
 
-}  // namespace tool
+}  // namespace front

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace tool {
+namespace front {
 
 struct SearchRules {
   char listSeparator;    // between PATH entries: ':' or ';'
@@ -28,17 +28,17 @@ enum class Machine { kX86, kX64, kArm64, kOther };
 // The first candidate `isProgram` accepts, or nothing. `ownFolder` may be
 // empty (unknown). Empty PATH entries are skipped: they would mean the
 // current folder, which is not a place the front looks.
-std::optional<std::string> FindTranscoder(const std::string& ownFolder, const std::string& pathVariable,
-                                          const SearchRules& rules,
-                                          const std::function<bool(const std::string&)>& isProgram);
+std::optional<std::string> FindFfmpeg(const std::string& ownFolder, const std::string& pathVariable,
+                                      const SearchRules& rules,
+                                      const std::function<bool(const std::string&)>& isProgram);
 
 // The FFmpeg programs to try, best first: on x64 Windows the 64-bit FFmpeg
 // beside the front (it runs the hand-written 64-bit code of the decoders),
-// then what FindTranscoder finds. Windows on ARM gets the 32-bit one: every
+// then what FindFfmpeg finds. Windows on ARM gets the 32-bit one: every
 // Windows on ARM runs x86 programs by emulation, x64 ones only Windows 11.
 // Empty when there is none.
-std::vector<std::string> TranscoderChoices(const std::string& ownFolder, const std::string& pathVariable,
-                                           const SearchRules& rules, Machine machine,
-                                           const std::function<bool(const std::string&)>& isProgram);
+std::vector<std::string> FfmpegChoices(const std::string& ownFolder, const std::string& pathVariable,
+                                       const SearchRules& rules, Machine machine,
+                                       const std::function<bool(const std::string&)>& isProgram);
 
-}  // namespace tool
+}  // namespace front

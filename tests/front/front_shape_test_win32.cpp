@@ -21,12 +21,12 @@
 #include "base/text.h"
 #include "base/wide_win32.h"
 #include "command_run_win32.h"
+#include "front/windows_command_line.h"
 #include "front_paths.h"
 #include "job/flickwright_form.h"
 #include "shape_table.h"
 #include "support/beside_self.h"
 #include "support/temp_folder.h"
-#include "tool/windows_command_line.h"
 
 namespace fronttest {
 namespace {
@@ -47,7 +47,7 @@ class WindowsFrontShapes : public ::testing::Test {
   Ran Ffmpeg(const std::vector<std::string>& args) const {
     std::vector<std::string> all = {Utf8(ffmpeg)};
     all.insert(all.end(), args.begin(), args.end());
-    return RunCommandLine(WidenBytes(tool::JoinWindowsCommandLine(all)));
+    return RunCommandLine(WidenBytes(front::JoinWindowsCommandLine(all)));
   }
 
   // The conversion exactly as the program starts it: its own command line.
@@ -57,7 +57,7 @@ class WindowsFrontShapes : public ::testing::Test {
                                      .text));
   }
 
-  // The build's folder holds it: <build>/tests/tool/ is where this test is.
+  // The build's folder holds it: <build>/tests/front/ is where this test is.
   fs::path shippedFfmpeg = testfiles::SelfDirectory() / ".." / ".." / FW_SHIPPED_FFMPEG_DIR / "ffmpeg.exe";
   // Made by shape_clips.py before this test, measured by it after.
   fs::path clips = testfiles::SelfDirectory() / "shape" / "clips";

@@ -1,6 +1,6 @@
 // What the front needs from its platform: its arguments, where it lives,
 // PATH, the machine, starting FFmpeg and reading its console, and writing to its own.
-// front_posix.cpp and front_win32.cpp implement it.
+// platform_posix.cpp and platform_win32.cpp implement it.
 #pragma once
 
 #include <optional>
@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "tool/ffmpeg_search.h"
+#include "front/ffmpeg_search.h"
 
-namespace tool {
+namespace front {
 
 // The platform's rules for finding FFmpeg.
 extern const SearchRules kPlatformSearch;
@@ -49,7 +49,7 @@ inline constexpr int kIdleMilliseconds = 500;
 // one pipe and its standard input empty, and hands its text to `sink` until
 // the pipe ends. FFmpeg is tied to the front: it ends when the front is ended
 // by force. Gives FFmpeg's exit code, or nothing when it could not be started.
-std::optional<int> RunTranscoder(const std::string& program, const std::vector<std::string>& args, TextSink& sink);
+std::optional<int> RunFfmpeg(const std::string& program, const std::vector<std::string>& args, TextSink& sink);
 
 // Writes FFmpeg's (UTF-8) text to the front's standard output at once, in the
 // encoding the platform's console reads. FinishOutput writes what a split
@@ -60,4 +60,4 @@ void FinishOutput();
 // A message of the front's own, on its standard error.
 void WriteMessage(std::string_view utf8);
 
-}  // namespace tool
+}  // namespace front

@@ -1,9 +1,9 @@
 // Where the front finds FFmpeg (see ffmpeg_search.h).
-#include "tool/ffmpeg_search.h"
+#include "front/ffmpeg_search.h"
 
 #include <vector>
 
-namespace tool {
+namespace front {
 namespace {
 
 std::string InFolder(std::string folder, const SearchRules& rules, const char* fileName) {
@@ -15,9 +15,9 @@ std::string InFolder(std::string folder, const SearchRules& rules, const char* f
 
 }  // namespace
 
-std::optional<std::string> FindTranscoder(const std::string& ownFolder, const std::string& pathVariable,
-                                          const SearchRules& rules,
-                                          const std::function<bool(const std::string&)>& isProgram) {
+std::optional<std::string> FindFfmpeg(const std::string& ownFolder, const std::string& pathVariable,
+                                      const SearchRules& rules,
+                                      const std::function<bool(const std::string&)>& isProgram) {
   std::vector<std::string> folders;
   if (!ownFolder.empty()) folders.push_back(ownFolder);
   size_t start = 0;
@@ -39,18 +39,18 @@ std::optional<std::string> FindTranscoder(const std::string& ownFolder, const st
   return std::nullopt;
 }
 
-std::vector<std::string> TranscoderChoices(const std::string& ownFolder, const std::string& pathVariable,
-                                           const SearchRules& rules, Machine machine,
-                                           const std::function<bool(const std::string&)>& isProgram) {
+std::vector<std::string> FfmpegChoices(const std::string& ownFolder, const std::string& pathVariable,
+                                       const SearchRules& rules, Machine machine,
+                                       const std::function<bool(const std::string&)>& isProgram) {
   std::vector<std::string> choices;
   if (machine == Machine::kX64 && rules.x64FileName && !ownFolder.empty()) {
     std::string x64 = InFolder(ownFolder, rules, rules.x64FileName);
     if (isProgram(x64)) choices.push_back(std::move(x64));
   }
-  if (std::optional<std::string> found = FindTranscoder(ownFolder, pathVariable, rules, isProgram)) {
+  if (std::optional<std::string> found = FindFfmpeg(ownFolder, pathVariable, rules, isProgram)) {
     choices.push_back(std::move(*found));
   }
   return choices;
 }
 
-}  // namespace tool
+}  // namespace front

@@ -1,14 +1,14 @@
 // The one video filter chain of a conversion: what each source gets in each
 // kind of output (fields, colour, shape, rate). What FFmpeg then makes of
 // these chains is measured from real files by front_look_tests.
-#include "tool/video_chain.h"
+#include "front/video_chain.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace tool {
+namespace front {
 namespace {
 
 using Args = std::vector<std::string>;
@@ -244,4 +244,4 @@ TEST(PlanVideo, BringsAPspMovieDownTo30FramesASecond) {
 }
 
 }  // namespace
-}  // namespace tool
+}  // namespace front

@@ -13,9 +13,9 @@
 #include <optional>
 #include <string>
 
-#include "tool/source_picture.h"
+#include "front/source_picture.h"
 
-namespace tool {
+namespace front {
 
 // How a format's frame declares its aspect.
 enum class FrameAspect {
@@ -74,4 +74,4 @@ std::string ScaleFilter(const PictureFit& fit, int lines = 1);
 std::string PadFilter(const PictureFit& fit, const FixedFrame& frame, int lines = 1);
 std::string SarFilter(const PictureFit& fit);
 
-}  // namespace tool
+}  // namespace front

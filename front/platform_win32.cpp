@@ -8,11 +8,11 @@
 #include "base/unique_handle_win32.h"
 #include "base/utf8_tail.h"
 #include "base/wide_win32.h"
-#include "tool/front_platform.h"
-#include "tool/windows_command_line.h"
+#include "front/platform.h"
+#include "front/windows_command_line.h"
 #include "transcoder/child_process_win32.h"
 
-namespace tool {
+namespace front {
 namespace {
 
 void WriteAll(HANDLE h, std::string_view bytes) {
@@ -66,18 +66,25 @@ Machine NativeMachine() {
   USHORT processMachine = 0, nativeMachine = 0;
   if (isWow64Process2 && isWow64Process2(GetCurrentProcess(), &processMachine, &nativeMachine)) {
     switch (nativeMachine) {
-      case IMAGE_FILE_MACHINE_AMD64: return Machine::kX64;
-      case IMAGE_FILE_MACHINE_ARM64: return Machine::kArm64;
-      case IMAGE_FILE_MACHINE_I386: return Machine::kX86;
-      default: return Machine::kOther;
+      case IMAGE_FILE_MACHINE_AMD64:
+        return Machine::kX64;
+      case IMAGE_FILE_MACHINE_ARM64:
+        return Machine::kArm64;
+      case IMAGE_FILE_MACHINE_I386:
+        return Machine::kX86;
+      default:
+        return Machine::kOther;
     }
   }
   SYSTEM_INFO info{};
   GetNativeSystemInfo(&info);
   switch (info.wProcessorArchitecture) {
-    case PROCESSOR_ARCHITECTURE_AMD64: return Machine::kX64;
-    case PROCESSOR_ARCHITECTURE_INTEL: return Machine::kX86;
-    default: return Machine::kOther;
+    case PROCESSOR_ARCHITECTURE_AMD64:
+      return Machine::kX64;
+    case PROCESSOR_ARCHITECTURE_INTEL:
+      return Machine::kX86;
+    default:
+      return Machine::kOther;
   }
 }
 
@@ -86,7 +93,7 @@ bool IsProgram(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-std::optional<int> RunTranscoder(const std::string& program, const std::vector<std::string>& args, TextSink& sink) {
+std::optional<int> RunFfmpeg(const std::string& program, const std::vector<std::string>& args, TextSink& sink) {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   UniqueHandle readEnd, writeEnd;
   if (!transcoder::MakeChildPipe(readEnd, writeEnd, transcoder::ChildEnd::kWrite)) return std::nullopt;
@@ -180,4 +187,4 @@ void WriteMessage(std::string_view utf8) {
   WriteAll(GetStdHandle(STD_ERROR_HANDLE), NarrowWide(WidenBytes(utf8), CP_OEMCP));
 }
 
-}  // namespace tool
+}  // namespace front

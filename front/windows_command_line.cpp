@@ -1,6 +1,8 @@
-#include "tool/windows_command_line.h"
+// Splitting and quoting Windows command lines by the C runtime's rules (see
+// windows_command_line.h).
+#include "front/windows_command_line.h"
 
-namespace tool {
+namespace front {
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -97,4 +99,4 @@ std::string JoinWindowsCommandLine(const std::vector<std::string>& args) {
   return line;
 }
 
-}  // namespace tool
+}  // namespace front

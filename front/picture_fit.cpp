@@ -1,11 +1,11 @@
 // Fitting a source's picture into a fixed frame (see picture_fit.h).
-#include "tool/picture_fit.h"
+#include "front/picture_fit.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
 
-namespace tool {
+namespace front {
 namespace {
 
 constexpr int64_t kLargest = kLargestPictureSide;
@@ -123,4 +123,4 @@ std::string FitFilter(const PictureFit& fit, const FixedFrame& frame) {
   return ScaleFilter(fit) + "," + PadFilter(fit, frame) + "," + SarFilter(fit);
 }
 
-}  // namespace tool
+}  // namespace front

@@ -24,13 +24,13 @@
 #include "base/unique_handle_win32.h"
 #include "base/wide_win32.h"
 #include "build_settings.h"
+#include "front/windows_command_line.h"
 #include "front_paths.h"
 #include "job/flickwright_form.h"
 #include "scripted_record.h"
 #include "support/headless_toolkit.h"
 #include "support/temp_folder.h"
 #include "support/wait_until.h"
-#include "tool/windows_command_line.h"
 #include "transcoder/child_process_win32.h"
 #include "transcoder/files.h"
 #include "transcoder/process.h"
@@ -220,10 +220,10 @@ TEST_F(WindowsFront, ProgramLinesReachFfmpegMappedAndItsTextComesBackAsTheProgra
   ASSERT_EQ(records[0].size(), 1u);  // one command line per run
   const std::string ffmpegPath = Utf16ToUtf8(FromWide(ffmpeg.wstring()));
   const std::string src = Utf16ToUtf8(FromWide(source.wstring()));
-  EXPECT_EQ(tool::SplitWindowsCommandLine(records[0][0]), (Args{ffmpegPath, "-hide_banner", "-nostdin", "-i", src}));
-  EXPECT_EQ(tool::SplitWindowsCommandLine(records[1][0]), (Args{ffmpegPath, "-hide_banner", "-nostdin", "-i", src}));
+  EXPECT_EQ(front::SplitWindowsCommandLine(records[0][0]), (Args{ffmpegPath, "-hide_banner", "-nostdin", "-i", src}));
+  EXPECT_EQ(front::SplitWindowsCommandLine(records[1][0]), (Args{ffmpegPath, "-hide_banner", "-nostdin", "-i", src}));
   EXPECT_EQ(
-      tool::SplitWindowsCommandLine(records[2][0]),
+      front::SplitWindowsCommandLine(records[2][0]),
       (Args{ffmpegPath, "-hide_banner", "-nostdin", "-i", src, "-y", "-vcodec", "mpeg4", "-b:v", "801k", "-acodec",
             "aac", "-ab", "128000", "-ar", "48000", "-ac", "2", Utf16ToUtf8(FromWide(output.wstring()))}));
 }
@@ -352,7 +352,8 @@ TEST_F(WindowsFront, On64BitWindowsTheX64FfmpegRunsAndOnlyOneThatCannotStartGive
   };
   const Broken broken[] = {
       {"text", "this is no program\r\n"},
-      {"a cut-off program", [&] {
+      {"a cut-off program",
+       [&] {
          std::ifstream in(ffmpeg, std::ios::binary);
          return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()).substr(0, 4096);
        }()},
@@ -366,7 +367,8 @@ TEST_F(WindowsFront, On64BitWindowsTheX64FfmpegRunsAndOnlyOneThatCannotStartGive
     ASSERT_TRUE(conversion.Ok());
     EXPECT_EQ(conversion.Finish(), 0) << b.what << ": " << conversion.Output();
     EXPECT_EQ(Records().size(), 2u) << b.what;
-    EXPECT_NE(conversion.Output().find("time=3.00 bitrate="), std::string::npos) << b.what << ": " << conversion.Output();
+    EXPECT_NE(conversion.Output().find("time=3.00 bitrate="), std::string::npos)
+        << b.what << ": " << conversion.Output();
   }
 
   // Neither can start: both are named.

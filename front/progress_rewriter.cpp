@@ -1,8 +1,10 @@
-#include "tool/progress_rewriter.h"
+// Rewrites the clock times of FFmpeg's progress reports as seconds, as the
+// console text passes through (see progress_rewriter.h).
+#include "front/progress_rewriter.h"
 
 #include <cstdint>
 
-namespace tool {
+namespace front {
 namespace {
 
 constexpr std::string_view kMarker = "time=";
@@ -115,4 +117,4 @@ std::string ProgressRewriter::Flush() {
   return out;
 }
 
-}  // namespace tool
+}  // namespace front

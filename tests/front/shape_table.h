@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tool/front_options.h"
+#include "front/ffmpeg_plan.h"
 
 namespace shapetest {
 
@@ -83,7 +83,7 @@ struct Measured {
 // Reads FFmpeg's text from MeasureArguments.
 inline Measured ReadMeasured(const std::string& text) {
   Measured m;
-  tool::StreamListing listing;
+  front::StreamListing listing;
   listing.Feed(text);
   listing.End();
   if (const auto picture = listing.Picture()) {

@@ -18,10 +18,10 @@
 #include "base/own_path.h"
 #include "base/text.h"
 #include "base/unique_fd_posix.h"
-#include "tool/front_platform.h"
+#include "front/platform.h"
 #include "transcoder/child_process_posix.h"
 
-namespace tool {
+namespace front {
 namespace {
 
 void WriteAll(int fd, std::string_view text) {
@@ -69,7 +69,7 @@ bool IsProgram(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
-std::optional<int> RunTranscoder(const std::string& program, const std::vector<std::string>& args, TextSink& sink) {
+std::optional<int> RunFfmpeg(const std::string& program, const std::vector<std::string>& args, TextSink& sink) {
   UniqueFd readEnd, writeEnd, errorRead, errorWrite;
   if (!transcoder::MakePipe(readEnd, writeEnd) || !transcoder::MakePipe(errorRead, errorWrite)) return std::nullopt;
   UniqueFd nullInput(open("/dev/null", O_RDONLY | O_CLOEXEC));
@@ -141,4 +141,4 @@ void FinishOutput() {}
 
 void WriteMessage(std::string_view utf8) { WriteAll(2, utf8); }
 
-}  // namespace tool
+}  // namespace front

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "tool/progress_rewriter.h"
+#include "front/progress_rewriter.h"
 
-namespace tool {
+namespace front {
 
 class ConsoleRelay {
  public:
@@ -32,4 +32,4 @@ class ConsoleRelay {
   ProgressRewriter rewriter_;
 };
 
-}  // namespace tool
+}  // namespace front

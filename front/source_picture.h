@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace tool {
+namespace front {
 
 // Larger than any side of a picture FFmpeg decodes, and small enough that
 // the products of sizes and pixel aspects stay far inside 64 bits.
@@ -47,4 +47,4 @@ struct SourcePicture {
   double frameRate = 0;                          // frames per second; 0: not given
 };
 
-}  // namespace tool
+}  // namespace front

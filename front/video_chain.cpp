@@ -1,5 +1,5 @@
 // Planning the conversion's one video filter chain (see video_chain.h).
-#include "tool/video_chain.h"
+#include "front/video_chain.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include <numeric>
 #include <string_view>
 
-namespace tool {
+namespace front {
 namespace {
 
 // A colour as tags give it: matrix, primaries, transfer (FFmpeg's names).
@@ -284,4 +284,4 @@ VideoPlan PlanVideo(const SourcePicture& source, const OutputVideo& output) {
   return plan;
 }
 
-}  // namespace tool
+}  // namespace front

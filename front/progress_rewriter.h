@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace tool {
+namespace front {
 
 // "[-]H:MM:SS[.frac]" as seconds: "00:01:02.50" gives "62.50", "-00:00:00.02"
 // gives "-0.02". Any other form (such as "N/A") gives nothing.
@@ -39,4 +39,4 @@ class ProgressRewriter {
   char before_ = '\n';
 };
 
-}  // namespace tool
+}  // namespace front

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tool {
+namespace front {
 
 // Splits a whole command line, the program's name first. The name ends at the
 // next quote when it begins with one (backslashes are path characters there),
@@ -24,4 +24,4 @@ std::string QuoteWindowsArgument(std::string_view arg);
 // A program path and its arguments as one command line.
 std::string JoinWindowsCommandLine(const std::vector<std::string>& args);
 
-}  // namespace tool
+}  // namespace front

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "tool/console_relay.h"
-#include "tool/front_options.h"
-#include "tool/front_platform.h"
+#include "front/console_relay.h"
+#include "front/ffmpeg_plan.h"
+#include "front/platform.h"
 
 namespace {
 
@@ -17,39 +17,39 @@ constexpr int kCannotStart = 126;
 // A source that is no movie.
 constexpr int kNoPicture = 1;
 
-class RelaySink : public tool::TextSink {
+class RelaySink : public front::TextSink {
  public:
   void Text(std::string_view piece) override { relay_.Text(piece); }
   void Idle() override { relay_.Idle(); }
   void End() {
     relay_.End();
-    tool::FinishOutput();
+    front::FinishOutput();
   }
 
  private:
-  tool::ConsoleRelay relay_{[](std::string_view text) { tool::WriteOutput(text); }};
+  front::ConsoleRelay relay_{[](std::string_view text) { front::WriteOutput(text); }};
 };
 
 // Takes FFmpeg's listing of a movie's streams; none of it reaches the console.
-class ListingSink : public tool::TextSink {
+class ListingSink : public front::TextSink {
  public:
-  explicit ListingSink(tool::StreamListing& listing) : listing_(listing) {}
+  explicit ListingSink(front::StreamListing& listing) : listing_(listing) {}
   void Text(std::string_view piece) override { listing_.Feed(piece); }
   void Idle() override {}
 
  private:
-  tool::StreamListing& listing_;
+  front::StreamListing& listing_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args = tool::CommandArguments(argc, argv);
-  const std::vector<std::string> ffmpegs = tool::TranscoderChoices(
-      tool::OwnFolder(), tool::PathVariable(), tool::kPlatformSearch, tool::NativeMachine(), tool::IsProgram);
+  const std::vector<std::string> args = front::CommandArguments(argc, argv);
+  const std::vector<std::string> ffmpegs = front::FfmpegChoices(
+      front::OwnFolder(), front::PathVariable(), front::kPlatformSearch, front::NativeMachine(), front::IsProgram);
   if (ffmpegs.empty()) {
-    tool::WriteMessage(std::string("Flickwright.dll: FFmpeg was not found. Put ") + tool::kPlatformSearch.fileName +
-                       " beside Flickwright.dll or in a folder on PATH.\n");
+    front::WriteMessage(std::string("Flickwright.dll: FFmpeg was not found. Put ") + front::kPlatformSearch.fileName +
+                        " beside Flickwright.dll or in a folder on PATH.\n");
     return kNotFound;
   }
   // The first choice that starts is the one every run takes: a 64-bit FFmpeg
@@ -58,31 +58,31 @@ int main(int argc, char** argv) {
   // nothing it began is done a second time by another.
   size_t chosen = 0;
   bool started = false;
-  auto runTranscoder = [&](const std::vector<std::string>& ffmpegArgs, tool::TextSink& sink) {
-    std::optional<int> code = tool::RunTranscoder(ffmpegs[chosen], ffmpegArgs, sink);
+  auto runFfmpeg = [&](const std::vector<std::string>& ffmpegArgs, front::TextSink& sink) {
+    std::optional<int> code = front::RunFfmpeg(ffmpegs[chosen], ffmpegArgs, sink);
     while (!code && !started && chosen + 1 < ffmpegs.size()) {
-      code = tool::RunTranscoder(ffmpegs[++chosen], ffmpegArgs, sink);
+      code = front::RunFfmpeg(ffmpegs[++chosen], ffmpegArgs, sink);
     }
     started = started || code.has_value();
     return code;
   };
-  const tool::TranscoderRun run =
-      tool::PlanTranscoderRun(args, [&](const std::vector<std::string>& listArgs, tool::StreamListing& listing) {
+  const front::FfmpegRun run =
+      front::PlanFfmpegRun(args, [&](const std::vector<std::string>& listArgs, front::StreamListing& listing) {
         ListingSink listed(listing);
-        runTranscoder(listArgs, listed);
+        runFfmpeg(listArgs, listed);
       });
   if (run.sourceWithoutPicture) {
-    tool::WriteMessage("Flickwright.dll: " + *run.sourceWithoutPicture +
-                       " has no picture (no video stream): only a movie can be converted.\n");
+    front::WriteMessage("Flickwright.dll: " + *run.sourceWithoutPicture +
+                        " has no picture (no video stream): only a movie can be converted.\n");
     return kNoPicture;
   }
   RelaySink sink;
-  const std::optional<int> code = runTranscoder(run.args, sink);
+  const std::optional<int> code = runFfmpeg(run.args, sink);
   sink.End();
   if (!code) {
     std::string tried = ffmpegs[started ? chosen : 0];
     for (size_t i = 1; !started && i < ffmpegs.size(); ++i) tried += ", nor " + ffmpegs[i];
-    tool::WriteMessage("Flickwright.dll: FFmpeg could not be started: " + tried + "\n");
+    front::WriteMessage("Flickwright.dll: FFmpeg could not be started: " + tried + "\n");
     return kCannotStart;
   }
   return *code;

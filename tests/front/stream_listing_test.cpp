@@ -1,0 +1,243 @@
+// Reading FFmpeg's listing of a source's streams, in the forms of FFmpeg 4.1
+// to 7, whole and as a pipe may split it.
+#include "front/stream_listing.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace front {
+namespace {
+
+// Stream listings as FFmpeg 4.1 and 6.0 print them for a movie with and
+// without sound, and for a file that is no movie.
+TEST(StreamListing, TellsAMovieWithoutSound) {
+  const std::string header =
+      "Input #0, mov,mp4,m4a,3gp,3g2,mj2, from 'Z:\\clips\\Stream #0:1: Audio: x.mov':\n"
+      "  Metadata:\n"
+      "    major_brand     : qt  \n"
+      "    comment         : first line\n"
+      "                    : Stream #0:2(eng): Audio: aac\n"
+      "  Duration: 00:00:02.00, start: 0.000000, bitrate: 614 kb/s\n";
+  const std::string video41 =
+      "    Stream #0:0(und): Video: mpeg4 (Simple Profile) (mp4v / 0x7634706D), yuv420p, 321x241 [SAR 1:1 DAR "
+      "321:241], 600 kb/s, 29.97 fps, 29.97 tbr, 30k tbn, 30k tbc (default)\n";
+  const std::string video60 =
+      "  Stream #0:0[0x1](und): Video: h264 (Constrained Baseline) (avc1 / 0x31637661), yuv420p(progressive), "
+      "320x240, 60 kb/s, 25 fps, 25 tbr, 12800 tbn (default)\r\n";
+  const std::string audio41 =
+      "    Stream #0:1(und): Audio: aac (LC) (mp4a / 0x6134706D), 44100 Hz, stereo, fltp, 2 kb/s (default)\n";
+  const std::string audio60 = "  Stream #0:1[0x2](und): Audio: aac (LC) (mp4a / 0x6134706D), 22050 Hz, mono\n";
+  const std::string noOutput = "At least one output file must be specified\n";
+  const std::pair<std::string, bool> cases[] = {
+      {header + video41 + audio41 + noOutput, false},
+      {header + video60 + audio60 + noOutput, false},
+      {header + video41 + noOutput, true},
+      {header + video60 + noOutput, true},
+      // The last line without its line feed.
+      {header + video41, true},
+      {header + video41 + "    Stream #0:1: Audio: pcm_s16le", false},
+      {"Z:\\clips\\notes.mov: Invalid data found when processing input\n", false},
+      {"", false},
+  };
+  for (const auto& [text, withoutSound] : cases) {
+    // Whole, and one byte at a time as a pipe may hand it over.
+    StreamListing whole;
+    whole.Feed(text);
+    whole.End();
+    StreamListing bytes;
+    for (char c : text) bytes.Feed(std::string_view(&c, 1));
+    bytes.End();
+    EXPECT_EQ(whole.VideoWithoutSound(), withoutSound) << text;
+    EXPECT_EQ(bytes.VideoWithoutSound(), withoutSound) << text;
+  }
+}
+
+// The first video stream's picture, as FFmpeg 4.1, 5.1, 6 and 7 list it.
+TEST(StreamListing, ReadsThePicturesSizeAspectAndRotation) {
+  const std::string input = "Input #0, mov,mp4,m4a,3gp,3g2,mj2, from 'Z:\\clips\\1280x720 [SAR 9:1].mov':\n";
+  const std::string audio = "  Stream #0:1[0x2](und): Audio: aac (LC) (mp4a / 0x6134706D), 48000 Hz, stereo\n";
+  struct Case {
+    const char* what;
+    std::string listing;
+    int width, height, sarNum, sarDen;
+    double rotation;
+  };
+  const Case cases[] = {
+      {"4.1, rotated, with the rotate tag as well",
+       input +
+           "    Stream #0:0(und): Video: h264 (Constrained Baseline) (avc1 / 0x31637661), yuv420p, 1920x1080 [SAR 1:1 "
+           "DAR 16:9], 56 kb/s, 25 fps, 25 tbr, 12800 tbn, 50 tbc (default)\n"
+           "    Metadata:\n      rotate          : 270\n      handler_name    : VideoHandler\n"
+           "    Side data:\n      displaymatrix: rotation of 90.00 degrees\n" +
+           audio,
+       1920, 1080, 1, 1, 90},
+      {"5.1, anamorphic, pixel format with details",
+       input +
+           "  Stream #0:0[0x1](eng): Video: mpeg4 (Simple Profile) (mp4v / 0x7634706D), yuv420p(tv, bt709, "
+           "progressive), 720x480 [SAR 32:27 DAR 16:9], 122 kb/s, 25 fps, 25 tbr, 12800 tbn (default)\n" +
+           audio,
+       720, 480, 32, 27, 0},
+      {"6, upright phone",
+       input +
+           "  Stream #0:0[0x1](und): Video: hevc (Main) (hvc1 / 0x31637668), yuv420p(tv, bt709), 1920x1080 [SAR 1:1 "
+           "DAR 16:9], 29.97 fps, 30 tbr (default)\r\n"
+           "    Metadata:\r\n      title           : displaymatrix: rotation of 45.00 degrees\r\n"
+           "    Side data:\r\n      displaymatrix: rotation of -90.00 degrees\r\n",
+       1920, 1080, 1, 1, -90},
+      {"7, side data in its own words, pixel aspect apart",
+       input +
+           "  Stream #0:0[0x1](und): Video: h264 (High) (avc1 / 0x31637661), yuv420p(tv, bt709, progressive), "
+           "1080x1920, 9734 kb/s, SAR 1:1 DAR 9:16, 29.97 fps, 29.97 tbr, 600 tbn (default)\n"
+           "      Side data:\n        Display Matrix: rotation of -180.00 degrees\n" +
+           audio,
+       1080, 1920, 1, 1, -180},
+      {"no pixel aspect given, and rotation of another stream is not this one's",
+       input + "  Stream #0:0: Video: rawvideo (RGB[24] / 0x18424752), rgb24, 8x1, 5 fps\n" +
+           "  Stream #0:1: Video: png, rgb24(pc), 600x600 [SAR 1:1 DAR 1:1], 90k tbn (attached pic)\n"
+           "    Side data:\n      displaymatrix: rotation of -90.00 degrees\n",
+       8, 1, 0, 0, 0},
+      {"a cover picture first, then the movie",
+       input +
+           "  Stream #0:0: Video: mjpeg (Baseline), yuvj420p(pc), 500x500 [SAR 1:1 DAR 1:1], 90k tbn (attached pic)\n" +
+           "  Stream #0:1: Video: h264 (High), yuv420p, 640x360 [SAR 4:3 DAR 64:27], 25 fps\n",
+       640, 360, 4, 3, 0},
+  };
+  for (const Case& c : cases) {
+    for (const bool byteByByte : {false, true}) {
+      StreamListing listing;
+      if (byteByByte) {
+        for (char ch : c.listing) listing.Feed(std::string_view(&ch, 1));
+      } else {
+        listing.Feed(c.listing);
+      }
+      listing.End();
+      SCOPED_TRACE(c.what);
+      const std::optional<SourcePicture> picture = listing.Picture();
+      ASSERT_TRUE(picture.has_value());
+      EXPECT_EQ(picture->width, c.width);
+      EXPECT_EQ(picture->height, c.height);
+      EXPECT_EQ(picture->sarNum, c.sarNum);
+      EXPECT_EQ(picture->sarDen, c.sarDen);
+      EXPECT_DOUBLE_EQ(picture->rotation, c.rotation);
+      EXPECT_FALSE(listing.WithoutPicture());
+    }
+  }
+}
+
+// What the first video stream's line and side data say of its colour,
+// fields and rate, in the forms of FFmpeg 4.1, 5.1 and 7.
+TEST(StreamListing, ReadsColourFieldsAndRate) {
+  struct Case {
+    const char* what;
+    std::string listing;
+    const char* codec;
+    const char* matrix;
+    const char* primaries;
+    const char* transfer;
+    bool fullRange, rgb;
+    int bitDepth;
+    FieldOrder fields;
+    double frameRate, contentLight, masteringPeak;
+    int dolbyVision;
+  };
+  const FieldOrder p = FieldOrder::kProgressive, tff = FieldOrder::kTopFirst, bff = FieldOrder::kBottomFirst;
+  const Case cases[] = {
+      {"nothing said (4.1)",
+       "    Stream #0:0(und): Video: h264 (High) (avc1 / 0x31637661), yuv420p, 1920x1080 [SAR 1:1 DAR 16:9], 5000 "
+       "kb/s, 29.97 fps, 29.97 tbr, 30k tbn, 59.94 tbc (default)\n",
+       "h264", "", "", "", false, false, 8, p, 29.97, 0, 0, 0},
+      {"one name for all three, progressive",
+       "  Stream #0:0[0x1](und): Video: h264 (High) (avc1 / 0x31637661), yuv420p(tv, bt709, progressive), "
+       "1920x1080, 25 fps, 25 tbr, 12800 tbn (default)\n",
+       "h264", "bt709", "bt709", "bt709", false, false, 8, p, 25, 0, 0, 0},
+      {"phone HLG, with Dolby Vision 8.4 (7)",
+       "  Stream #0:0[0x1](und): Video: hevc (Main 10) (hvc1 / 0x31637668), yuv420p10le(tv, "
+       "bt2020nc/bt2020/arib-std-b67), 3840x2160, 43129 kb/s, 59.94 fps, 59.94 tbr, 600 tbn (default)\n"
+       "      Side data:\n        DOVI configuration record: version: 1.0, profile: 8, level: 9, rpu flag: 1, el "
+       "flag: 0, bl flag: 1, compatibility id: 4\n        Display Matrix: rotation of -90.00 degrees\n",
+       "hevc", "bt2020nc", "bt2020", "arib-std-b67", false, false, 10, p, 59.94, 0, 0, 8},
+      {"HDR10 with its light levels in the container (5.1)",
+       "  Stream #0:0[0x1](und): Video: hevc (Main 10) (hvc1 / 0x31637668), yuv420p10le(tv, "
+       "bt2020nc/bt2020/smpte2084, progressive), 3840x2160 [SAR 1:1 DAR 16:9], 23.98 fps, 23.98 tbr, 24k tbn\n"
+       "    Side data:\n      Mastering Display Metadata, has_primaries:1 has_luminance:1 r(0.6800,0.3200) "
+       "g(0.2650,0.6900) b(0.1500 0.0600) wp(0.3127, 0.3290) min_luminance=0.005000, max_luminance=4000.000000\n"
+       "      Content Light Level Metadata, MaxCLL=1500, MaxFALL=400\n",
+       "hevc", "bt2020nc", "bt2020", "smpte2084", false, false, 10, p, 23.98, 1500, 4000, 0},
+      {"full range, some tags unknown, fewer bits than the format holds",
+       "  Stream #0:0: Video: h264 (High 4:2:2), yuvj422p(10 bpc, pc, bt470bg/unknown/unknown), 1280x720, 50 fps\n",
+       "h264", "bt470bg", "", "", true, false, 10, p, 50, 0, 0, 0},
+      {"a yuvj format says full range by itself",
+       "  Stream #0:0: Video: mjpeg (Baseline) (jpeg / 0x6765706A), yuvj420p, 640x480, 30 fps\n", "mjpeg", "", "", "",
+       true, false, 8, p, 30, 0, 0, 0},
+      {"RGB", "  Stream #0:0: Video: qtrle (rle  / 0x20656C72), argb, 1920x1080, 24 fps\n", "qtrle", "", "", "", false,
+       true, 8, p, 24, 0, 0, 0},
+      {"interlaced camcorder",
+       "  Stream #0:0[0x1](und): Video: h264 (High) (avc1 / 0x31637661), yuv420p(tv, bt709, top first), 1920x1080 "
+       "[SAR 1:1 DAR 16:9], 25 fps\n",
+       "h264", "bt709", "bt709", "bt709", false, false, 8, tff, 25, 0, 0, 0},
+      {"DV with QuickTime's field atom (interleaved, bottom first)",
+       "  Stream #0:0[0x1]: Video: dvvideo (dvc  / 0x20637664), yuv411p(bottom coded first (swapped)), 720x480 [SAR "
+       "8:9 DAR 4:3], 28771 kb/s, SAR 10:11 DAR 15:11, 29.97 fps\n",
+       "dvvideo", "", "", "", false, false, 8, bff, 29.97, 0, 0, 0},
+      {"interleaved top first",
+       "  Stream #0:0: Video: prores (HQ) (apch / 0x68637061), yuv422p10le(top coded first (swapped)), 1920x1080, "
+       "29.97 fps\n",
+       "prores", "", "", "", false, false, 10, tff, 29.97, 0, 0, 0},
+      {"bottom first said plainly",
+       "  Stream #0:0: Video: dvvideo, yuv420p(bottom first), 720x576 [SAR 16:15 DAR 4:3], 25 fps\n", "dvvideo", "", "",
+       "", false, false, 8, bff, 25, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StreamListing listing;
+    listing.Feed(c.listing);
+    listing.End();
+    const std::optional<SourcePicture> picture = listing.Picture();
+    ASSERT_TRUE(picture.has_value());
+    EXPECT_EQ(picture->codec, c.codec);
+    EXPECT_EQ(picture->colour.matrix, c.matrix);
+    EXPECT_EQ(picture->colour.primaries, c.primaries);
+    EXPECT_EQ(picture->colour.transfer, c.transfer);
+    EXPECT_EQ(picture->colour.fullRange, c.fullRange);
+    EXPECT_EQ(picture->colour.rgb, c.rgb);
+    EXPECT_EQ(picture->colour.bitDepth, c.bitDepth);
+    EXPECT_EQ(picture->fields, c.fields);
+    EXPECT_DOUBLE_EQ(picture->frameRate, c.frameRate);
+    EXPECT_DOUBLE_EQ(picture->colour.contentLightMax, c.contentLight);
+    EXPECT_DOUBLE_EQ(picture->colour.masteringPeak, c.masteringPeak);
+    EXPECT_EQ(picture->colour.dolbyVisionProfile, c.dolbyVision);
+  }
+}
+
+TEST(StreamListing, TellsASourceWithoutPicture) {
+  const std::string input = "Input #0, mov,mp4,m4a,3gp,3g2,mj2, from 'song.mov':\n";
+  const std::pair<std::string, bool> cases[] = {
+      {input + "  Stream #0:0[0x1]: Audio: aac (LC) (mp4a / 0x6134706D), 44100 Hz, mono, fltp, 70 kb/s\n", true},
+      // Sound with its cover picture is still no movie.
+      {input + "  Stream #0:0: Audio: aac, 44100 Hz\n  Stream #0:1: Video: png, rgb24, 600x600 (attached pic)\n", true},
+      {input + "  Stream #0:0: Data: none (tmcd / 0x64636D74)\n", true},
+      {input + "  Stream #0:0: Video: h264, yuv420p, 320x240, 25 fps\n", false},
+      // A file FFmpeg cannot read lists nothing; its own error says why.
+      {"song.mov: Invalid data found when processing input\n", false},
+      {"", false},
+  };
+  for (const auto& [text, without] : cases) {
+    StreamListing listing;
+    listing.Feed(text);
+    listing.End();
+    EXPECT_EQ(listing.WithoutPicture(), without) << text;
+  }
+  // Neither a size nor a picture to fit when the video line gives none.
+  StreamListing odd;
+  odd.Feed(input + "  Stream #0:0: Video: h264 (avc1 / 0x31637661), none, 0x0\n");
+  odd.End();
+  EXPECT_FALSE(odd.WithoutPicture());
+  EXPECT_FALSE(odd.Picture().has_value());
+}
+
+}  // namespace
+}  // namespace front
