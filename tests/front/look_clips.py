@@ -43,6 +43,7 @@ CLIPS = [
     ("1080i top first", "1080i.mov", "motion"),
     ("DV, field order said", "dv said.mov", "motion"),
     ("DV, nothing said", "dv unsaid.mov", "motion"),
+    ("DV PAL", "dv pal.mov", "motion"),
     ("1080p 59.94", "1080p60.mov", "progressive"),
 ]
 
@@ -71,16 +72,17 @@ HDR_LIFT = ("zscale=min=gbr:rin=pc:tin=linear:pin=bt709:npl=%g:p=bt2020:m=bt2020
             % (REFERENCE_WHITE * HEADROOM))
 
 
-def fields(size, bar, span, y, mode, order):
-    """Fields from a 59.94p picture of a bar moving 24 pixels a frame: the
-    top field from one frame and the bottom from the next (or the other way
-    round for bottom first)."""
-    return ("color=black:s=%s:r=60000/1001:d=1.2[bg];color=white:s=%s:r=60000/1001[bar];"
+def fields(size, bar, span, y, mode, order, rate="60000/1001"):
+    """Fields from a picture at the field rate (59.94p, or 50p for PAL) of a
+    bar moving 24 pixels a frame: the top field from one frame and the
+    bottom from the next (or the other way round for bottom first)."""
+    return ("color=black:s=%s:r=%s:d=1.2[bg];color=white:s=%s:r=%s[bar];"
             "[bg][bar]overlay=x='mod(n*24,%d)':y=%d:shortest=1,format=yuv444p,tinterlace=mode=%s,setfield=%s"
-            % (size, bar, span, y, mode, order))
+            % (size, rate, bar, rate, span, y, mode, order))
 
 
 DV_FIELDS = fields("720x480", "40x280", 660, 100, "interleave_bottom", "bff")
+DV_PAL_FIELDS = fields("720x576", "40x330", 660, 120, "interleave_bottom", "bff", rate="50")
 
 # Limits, in CIEDE2000.
 SDR_MEAN, SDR_WORST = 2.0, 4.0
@@ -292,6 +294,9 @@ def make_motion_clips(folder):
     ffmpeg("-filter_complex", "color=black:s=1920x1080:r=60000/1001:d=1.2[bg];color=white:s=60x480:r=60000/1001[bar];"
            "[bg][bar]overlay=x='mod(n*24,1800)':y=300:shortest=1", "-c:v", "libx264", "-preset", "ultrafast",
            "-pix_fmt", "yuv420p", os.path.join(folder, "1080p60.mov"))
+    # A European camcorder's tape: 25 frames of 50 fields, bottom first.
+    ffmpeg("-filter_complex", DV_PAL_FIELDS, "-c:v", "dvvideo", "-pix_fmt", "yuv420p", "-field_order", "bb",
+           os.path.join(folder, "dv pal.mov"))
     # Through a raw DV stream, so that the movie has no field atom at all.
     raw = os.path.join(folder, "dv.dv")
     ffmpeg("-filter_complex", DV_FIELDS, "-c:v", "dvvideo", "-pix_fmt", "yuv411p", "-f", "dv", raw)
@@ -420,8 +425,10 @@ def judge_psp(path):
 
 
 def gray_frames(path, width, height, first=4, count=8):
-    data = ffmpeg("-i", path, "-vf", "select=gte(n\\,%d)" % first, "-frames:v", str(count), "-f", "rawvideo",
-                  "-pix_fmt", "gray", "-")
+    # Each decoded frame once: a raw output would otherwise repeat the first
+    # frame selected to fill the time before it.
+    data = ffmpeg("-i", path, "-vf", "select=gte(n\\,%d)" % first, "-fps_mode", "passthrough", "-frames:v", str(count),
+                  "-f", "rawvideo", "-pix_fmt", "gray", "-")
     size = width * height
     return [data[i * size:(i + 1) * size] for i in range(len(data) // size)]
 

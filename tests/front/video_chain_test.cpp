@@ -193,6 +193,14 @@ TEST(PlanVideo, KeepsFieldsOnDvdAndDeinterlacesEverythingElse) {
        "bwdif=mode=send_field:parity=bff:deint=all,scale=720:512,pad=720:576:0:32,fps=50,setfield=tff,"
        "separatefields,select='eq(mod(n,4),0)+eq(mod(n,4),3)',weave=first_field=top,setsar=16/15",
        Joined({"-flags:v", "+ildct+ilme", "-top", "1"}, kPalTags)},
+      {"1080i 25 into an NTSC DVD: each field a frame, up to 59.94 fields, taken again top first", camcorder50,
+       kNtscDvd,
+       "bwdif=mode=send_field:parity=tff:deint=all,zscale=w=720:h=480:min=bt709:rin=tv:m=smpte170m:r=tv,format="
+       "yuv420p," +
+           kNtscFrames +
+           ",pad=720:480:0:0,fps=60000/1001,setfield=tff,separatefields,select='eq(mod(n,4),0)+eq(mod(n,4),3)',"
+           "weave=first_field=top,setsar=8/9",
+       Joined({"-flags:v", "+ildct+ilme", "-top", "1"}, kNtscTags)},
   };
   for (const PlanCase& c : cases) ExpectPlan(c);
 }
