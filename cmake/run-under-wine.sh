@@ -10,7 +10,16 @@
 # outside any Windows job, holding the output open: ctest would wait on it
 # until the test's timeout. Afterwards such processes of this run are ended,
 # so that no test leaves a process behind.
+#
+# run-under-wine.sh --can-run EXE only says whether EXE's loader runs (0, or
+# 77 as above): the steps that judge what such a test made are skipped with
+# it.
 set -u
+check_only=
+if [ "$1" = --can-run ]; then
+  check_only=1
+  shift
+fi
 exe=$1
 # The PE machine field: 0x14c i386, 0x8664 x86-64.
 off=$(od -An -tu4 -j60 -N4 "$exe" | tr -d ' ')
@@ -24,6 +33,7 @@ if ! "$loader" --version >/dev/null 2>&1; then
   echo "run-under-wine: $loader does not run (a 32-bit Wine needs a kernel that runs 32-bit programs); test skipped" >&2
   exit 77
 fi
+[ -z "$check_only" ] || exit 0
 export WINELOADER=$loader
 export WINEDEBUG=${WINEDEBUG:--all}
 

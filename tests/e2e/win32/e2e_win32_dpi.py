@@ -234,11 +234,13 @@ def check_picture(s, control, drawings, unpacked, stock, what):
     sizes = {p: read_png(path)[:2] for p, path in drawings.items()}
     covering = [p for p in sorted(sizes) if sizes[p][0] >= width and sizes[p][1] >= height]
     percent = covering[0] if covering else max(sizes)
-    # In the running installer's folder of its own, the latest one (an
-    # installer ended before leaves its folder behind).
+    # In the running installer's folder of its own, the one unpacked last (an
+    # installer ended before leaves its folder behind). By the time the file
+    # was made (its inode's change time): the installer gives every file it
+    # unpacks the downloads' one time stamp.
     found = glob.glob(os.path.join(s.own_prefix, "drive_c", "users", "**", unpacked), recursive=True)
     check(found, "the installer unpacked no %s" % unpacked)
-    taken = bmp_size(max(found, key=os.path.getmtime))
+    taken = bmp_size(max(found, key=os.path.getctime))
     check(taken == sizes[percent], "the installer took a picture of %dx%d for a place of %dx%d, not the %d %% "
                                    "drawing" % (taken + (width, height, percent)))
     screen = Screen(s.display)
