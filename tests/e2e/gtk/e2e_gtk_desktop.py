@@ -17,7 +17,6 @@ import shutil
 import signal
 import subprocess
 import sys
-import time
 
 sys.dont_write_bytecode = True
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -220,11 +219,15 @@ def case_themes(s, args):
     """The window under Adwaita and Adwaita-dark, kept as pictures; the logo's
     wordmark stands out from the window's background under both."""
     pictures = []
-    for theme, name in (("Adwaita", "gtk_theme_adwaita.png"), ("Adwaita:dark", "gtk_theme_adwaita_dark.png")):
+    for theme, name, dark in (("Adwaita", "gtk_theme_adwaita.png", False),
+                              ("Adwaita:dark", "gtk_theme_adwaita_dark.png", True)):
         s.env["GTK_THEME"] = theme
         s.start()
-        time.sleep(1.0)  # the first frame drawn
-        pictures.append(s.screenshot(name, window_only=True))
+        # The window on the accessibility bus may not have drawn its first
+        # frame yet, however long one waits on a busy machine: its picture
+        # is taken once it shows the theme's background and the logo.
+        wait_for("the window drawn in %s" % theme, lambda: shows_theme(s, dark, name), 30)
+        pictures.append(os.path.join(s.artifacts, name))
         log(theme, "screenshot:", pictures[-1])
         s.click(s.control("push button", "Close"))
         wait_for("the program to end", lambda: not s.running())
@@ -251,9 +254,7 @@ def case_theme_change(s, args):
     s.start()
 
     def shows(dark, name):
-        picture = s.screenshot(name, window_only=True)
-        background, wordmark = wordmark_lightness(picture)
-        return (background < 0.5) == dark and abs(background - wordmark) > 0.35
+        return shows_theme(s, dark, name)
 
     wait_for("the light theme", lambda: shows(False, "gtk_theme_change_light.png"), 30)
     for dark, theme, name in ((True, "Adwaita-dark", "gtk_theme_change_dark.png"),
@@ -264,6 +265,14 @@ def case_theme_change(s, args):
         log("switched to", theme, "picture:", os.path.join(s.artifacts, name))
     s.click(s.control("push button", "Close"))
     wait_for("the program to end", lambda: not s.running())
+
+
+def shows_theme(s, dark, name):
+    """The main window, pictured as `name`, shows the light or dark theme's
+    background with the logo's wordmark standing out from it."""
+    picture = s.screenshot(name, window_only=True)
+    background, wordmark = wordmark_lightness(picture)
+    return (background < 0.5) == dark and abs(background - wordmark) > 0.35
 
 
 def wordmark_lightness(picture):

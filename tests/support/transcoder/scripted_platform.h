@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,11 @@ std::string ConsoleBytes(const std::string& utf8);
 void SleepMs(unsigned ms);
 unsigned long ProcessId();
 // Starts this program again with the given arguments; it shares our console
-// output and our process group (or job). False when it could not start.
-bool StartSelf(const std::vector<std::string>& args);
+// output and our process group (or job). Returns once `ready` holds (true),
+// or false when the copy could not start or ended before that: what the
+// caller goes on to do may count on the copy having got that far, however
+// slowly a busy machine starts it.
+bool StartSelf(const std::vector<std::string>& args, const std::function<bool()>& ready);
 // What standard input shows within `ms`: "silent" (nothing arrives and it
 // stays open), "closed" (it ended) or "data".
 const char* StandardInputState(unsigned ms);

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -43,7 +44,7 @@ void SleepMs(unsigned ms) {
 
 unsigned long ProcessId() { return static_cast<unsigned long>(::getpid()); }
 
-bool StartSelf(const std::vector<std::string>& args) {
+bool StartSelf(const std::vector<std::string>& args, const std::function<bool()>& ready) {
   const std::string self = SelfPath();
   std::vector<std::string> all{self};
   all.insert(all.end(), args.begin(), args.end());
@@ -55,7 +56,13 @@ bool StartSelf(const std::vector<std::string>& args) {
     ::execv(self.c_str(), argv.data());
     ::_exit(127);
   }
-  return pid > 0;
+  if (pid < 0) return false;
+  while (!ready()) {
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) != 0) return ready();
+    SleepMs(2);
+  }
+  return true;
 }
 
 const char* StandardInputState(unsigned ms) {

@@ -48,7 +48,7 @@ void SleepMs(unsigned ms) { ::Sleep(ms); }
 
 unsigned long ProcessId() { return ::GetCurrentProcessId(); }
 
-bool StartSelf(const std::vector<std::string>& args) {
+bool StartSelf(const std::vector<std::string>& args, const std::function<bool()>& ready) {
   const std::wstring self = WidenBytes(SelfPath());
   std::wstring line = L"\"" + self + L"\"";
   for (const std::string& a : args) line += L" \"" + WidenBytes(a) + L"\"";
@@ -67,6 +67,9 @@ bool StartSelf(const std::vector<std::string>& args) {
     return false;
   const UniqueHandle process(info.hProcess);
   const UniqueHandle thread(info.hThread);
+  while (!ready()) {
+    if (::WaitForSingleObject(process.Get(), 2) != WAIT_TIMEOUT) return ready();
+  }
   return true;
 }
 

@@ -36,7 +36,9 @@
 //   hang                       waits until it is ended
 //   child <pid-file>           starts a copy of itself that writes its process
 //                              id and a line feed to <pid-file> and then
-//                              waits until it is ended
+//                              waits until it is ended; goes on once the
+//                              line is there (fails with 125 if the copy
+//                              ends before)
 //   pid <pid-file>             writes its own process id and a line feed to
 //                              <pid-file>
 //   stdin-check <ms>           writes "stdin silent", "stdin closed" or
@@ -256,7 +258,14 @@ int Run(const std::string& script, bool conversion, const std::string& source, c
     } else if (command == "hang") {
       Hang();
     } else if (command == "child") {
-      if (!scripted::StartSelf({"--child", Argument(line, 5)})) return 125;
+      const std::string pidFile = Argument(line, 5);
+      // Emptied first: a line left by an earlier run is not this copy's.
+      if (std::FILE* f = scripted::OpenFile(pidFile, "wb")) std::fclose(f);
+      auto written = [&] {
+        std::string id;
+        return ReadWholeFile(pidFile, id) && !id.empty() && id.back() == '\n';
+      };
+      if (!scripted::StartSelf({"--child", pidFile}, written)) return 125;
     } else if (command == "pid") {
       if (!WriteProcessId(Argument(line, 3))) return 125;
     } else if (command == "stdin-check") {
