@@ -8,8 +8,21 @@
 # the converted file in build/linux/demo/.
 #
 # FLICKWRIGHT_BUILD_DIR builds elsewhere than build/linux (the preset's folder).
+# --no-install skips installing (the test command runs the script so, once
+# everything is installed).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+install=1
+for arg in "$@"; do
+  case $arg in
+    --no-install) install=0 ;;
+    *)
+      echo "usage: scripts/start.sh [--no-install]" >&2
+      exit 2
+      ;;
+  esac
+done
 
 build_dir=${FLICKWRIGHT_BUILD_DIR:-build/linux}
 headless=0
@@ -19,7 +32,9 @@ fi
 
 # Build tools, GTK 3, FFmpeg and GoogleTest (the configure step wants it);
 # without a display also the virtual display and what drives the window on it.
-if [ $headless -eq 1 ]; then
+if [ $install -eq 0 ]; then
+  :
+elif [ $headless -eq 1 ]; then
   scripts/install-deps.sh demo
 else
   scripts/install-deps.sh run

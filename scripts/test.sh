@@ -2,30 +2,99 @@
 # Installs what is missing, builds the program for Linux and Windows, and
 # runs every test: the Linux build, the Linux unit tests under the address
 # and undefined-behaviour sanitizers, a short run of each fuzz target, and the
-# Windows builds under Wine.
+# Windows builds under Wine. Prints at the end how long each phase took.
+#
+# The two Windows FFmpeg builds the downloads carry (about 8 minutes each on
+# two idle cores when the cache outside the clone lacks them) are made in the
+# background from the start, at the lowest priority, so that they take what
+# the Linux builds and tests leave of the processors (a window under test
+# spends most of its time waiting); the Windows tests that need them wait
+# for them. Tests run side by side, as many at a time as there are
+# processors.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh test || exit 1
-
-presets=(linux linux-asan fuzz windows64 windows)
+presets=(linux linux-asan fuzz windows windows64)
 jobs=$(nproc)
+start=$SECONDS
 
+# Phases and their seconds, in the order they ended.
+phase_names=()
+phase_seconds=()
+phase_from=$SECONDS
+phase() {  # NAME: the phase that ends now, begun where the last one ended
+  phase_names+=("$1")
+  phase_seconds+=($((SECONDS - phase_from)))
+  phase_from=$SECONDS
+}
+minutes() { awk -v s="$1" 'BEGIN { printf "%5.1f", s / 60 }'; }
+line() { printf '  %-48s %5d s %s min\n' "$1" "$2" "$(minutes "$2")"; }
+report() {
+  echo
+  echo "phases:"
+  local i arch seconds code
+  for i in "${!phase_names[@]}"; do
+    line "${phase_names[$i]}" "${phase_seconds[$i]}"
+  done
+  while read -r arch seconds code; do
+    line "FFmpeg $arch, in the background (exit $code)" "$seconds"
+  done <"$ffmpeg_times"
+  line "the whole command" $((SECONDS - start))
+}
+
+scripts/install-deps.sh test || exit 1
+phase "install"
+
+# The Windows FFmpeg builds, into the cache; the copies they leave here are
+# not used (the tests copy from the cache themselves). In a process group of
+# their own, so that nothing of them outlives this command.
+mkdir -p build
+ffmpeg_log=build/ffmpeg-background.log
+ffmpeg_times=build/ffmpeg-background.times
+: >"$ffmpeg_times"
+setsid bash -c '
+  for arch in i686 x86_64; do
+    t0=$SECONDS
+    nice -n 19 packaging/windows/build-ffmpeg.sh "$arch" "build/ffmpeg-background/$arch"
+    echo "$arch $((SECONDS - t0)) $?" >>"$1"
+  done
+  rm -rf build/ffmpeg-background' ffmpeg-background "$ffmpeg_times" >"$ffmpeg_log" 2>&1 &
+ffmpeg_pid=$!
+trap 'kill -- -$ffmpeg_pid 2>/dev/null' EXIT
+
+passed=0 failed=0 skipped=0 status=0
 for preset in "${presets[@]}"; do
   echo "== build: $preset"
   cmake --preset "$preset" >/dev/null || exit 1
   cmake --build --preset "$preset" -j "$jobs" || exit 1
-done
+  phase "build $preset"
 
-passed=0 failed=0 skipped=0 status=0
-for preset in "${presets[@]}"; do
+  # From here on the FFmpeg builds are what the Windows tests wait for
+  # (win32_ffmpeg takes them from the cache, waiting on a build under way):
+  # they get their full share of the processors. Lowering a niceness takes
+  # root; elsewhere they keep the lowest priority.
+  if [[ $preset == windows* ]] && kill -0 "$ffmpeg_pid" 2>/dev/null; then
+    echo "== the Windows FFmpeg builds are still under way (log: $ffmpeg_log)"
+    renice -n 0 -g "$ffmpeg_pid" >/dev/null 2>&1 || true
+  fi
+
+  # Tests run side by side, as many as there are processors: most of an
+  # end-to-end test is a window waiting. Tests that share something say so
+  # (ctest's fixtures and resource locks).
   echo "== test: $preset"
   log=$(mktemp)
-  ctest --preset "$preset" 2>&1 | tee "$log"
+  ctest --preset "$preset" -j "$jobs" 2>&1 | tee "$log"
   [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
   total=$(sed -nE 's/.*tests passed, ([0-9]+) tests? failed out of ([0-9]+).*/\2/p' "$log" | tail -1)
   fails=$(sed -nE 's/.*tests passed, ([0-9]+) tests? failed out of ([0-9]+).*/\1/p' "$log" | tail -1)
   skips=$(grep -c '(Skipped)' "$log")
+  phase "test $preset"
+  # Its slowest tests, under it in the table.
+  while read -r seconds name; do
+    phase_names+=("  $name")
+    phase_seconds+=("$seconds")
+  done < <(sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) \.+.* ([0-9]+)\.[0-9]+ sec$/\2 \1/p' "$log" |
+    sort -rn | head -3)
   rm -f "$log"
   if [ -z "$total" ]; then
     echo "ctest printed no summary for $preset"
@@ -37,6 +106,10 @@ for preset in "${presets[@]}"; do
   skipped=$((skipped + skips))
 done
 
+# The FFmpeg builds ended with the Windows tests that waited for them; this
+# only collects their times.
+wait "$ffmpeg_pid" 2>/dev/null
+report
 echo
 echo "total: $passed passed, $failed failed, $skipped skipped"
 exit $status

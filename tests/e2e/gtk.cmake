@@ -51,5 +51,13 @@ fw_gtk_e2e_tests(e2e_gtk_desktop_ e2e_gtk_desktop.py job killed no_logind themes
 fw_gtk_e2e_tests(e2e_gtk_ e2e_gtk_scale.py scale
                  ARGS --program $<TARGET_FILE:flickwright> --resources ${PROJECT_SOURCE_DIR}/resources)
 
+# The start command as a new user meets it on a machine without a display:
+# it builds the program (here: finds it built) and runs its demonstration on
+# a virtual display, a clip converted through the real window.
+add_test(NAME start_demo
+         COMMAND env -u DISPLAY -u WAYLAND_DISPLAY FLICKWRIGHT_BUILD_DIR=${CMAKE_BINARY_DIR}
+                 ${PROJECT_SOURCE_DIR}/scripts/start.sh --no-install)
+set_tests_properties(start_demo PROPERTIES TIMEOUT 600 LABELS e2e)
+
 # The installed program and its Debian package.
 include(${CMAKE_CURRENT_LIST_DIR}/install.cmake)

@@ -543,6 +543,7 @@ def case_demo(s, args):
     s.click(s.control("push button", "Close"))
     wait_for("the program to end", lambda: not s.running())
     check(caption == "INFORMATION", "the conversion failed: %s" % text)
+    check(os.path.isfile(out) and os.path.getsize(out) > 0, "the converted file %s is not there" % out)
     say("")
     say("Demonstration finished. Files in %s:" % folder)
     say("  %-22s the generated source clip" % os.path.basename(clip))
