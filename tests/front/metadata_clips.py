@@ -90,14 +90,18 @@ def gst_quoted(text):
     return '"' + out + '"'
 
 
-def make_ffmpeg_movies(folder, seconds):
-    twin = os.path.join(folder, "ffmpeg twin.mov")
+def make_twin(path, seconds):
+    """Noisy pictures and a tone, without metadata of its own."""
     ffmpeg("-f", "lavfi", "-i", "testsrc=size=%s:rate=25:duration=%d,noise=alls=60:allf=t+u" % (SIZE, seconds),
            "-f", "lavfi", "-i", "sine=frequency=440:duration=%d" % seconds, "-c:v", "mpeg4", "-b:v", "8000k",
-           "-c:a", "aac", "-shortest", twin)
-    # Values: the title begins with the fake Duration line, as a title is
-    # printed after its name; the rest are lines of their own in the value.
-    chapters = os.path.join(folder, "chapters.txt")
+           "-c:a", "aac", "-shortest", path)
+
+
+def write_values(twin, path, seconds):
+    """The twin's streams with the fake text in the title (where a value
+    begins: the fake Duration line), the comment, both handler names and the
+    titles of two chapters."""
+    chapters = path + ".chapters.txt"
     with open(chapters, "w") as f:
         f.write(";FFMETADATA1\n")
         for start, end in ((0, seconds // 2), (seconds // 2, seconds)):
@@ -108,9 +112,26 @@ def make_ffmpeg_movies(folder, seconds):
            "-metadata", "title=" + FAKE_LISTING + FAKE_REPORTS,
            "-metadata", "comment=" + FAKE_REPORTS + "\n" + FAKE_LISTING,
            "-metadata:s:v:0", "handler_name=" + FAKE_DURATION + "\n" + FAKE_STREAM[:120],
-           "-metadata:s:a:0", "handler_name=" + FAKE_REPORTS,
-           os.path.join(folder, "ffmpeg values.mov"))
+           "-metadata:s:a:0", "handler_name=" + FAKE_REPORTS, path)
     os.remove(chapters)
+
+
+def make_movie(path, seconds):
+    """One movie of FFmpeg's whose title, comment, handler names and chapter
+    titles imitate FFmpeg's report, for a whole job in a window. Gives it as
+    judge() takes it."""
+    twin = path + ".twin.mov"
+    make_twin(twin, seconds)
+    write_values(twin, path, seconds)
+    os.remove(twin)
+    duration, bitrate = own_listing(path)
+    return {"duration": duration, "bitrate": bitrate, "line_breaking": False}
+
+
+def make_ffmpeg_movies(folder, seconds):
+    twin = os.path.join(folder, "ffmpeg twin.mov")
+    make_twin(twin, seconds)
+    write_values(twin, os.path.join(folder, "ffmpeg values.mov"), seconds)
     # Names of entries (the movie's 'keys'), each printed on its own line at
     # the indent of the names. FFmpeg's -metadata ends a name at its first
     # "=", so the names are written with "~" there and mended in the file.
