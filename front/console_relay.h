@@ -42,10 +42,12 @@ class ConsoleRelay {
     // The program takes the first "Duration:" of the probe for the source's.
     // FFmpeg writes one Duration line for its one input, after the input's
     // metadata; but a metadata name with a line break in it (a movie's keys
-    // hold any bytes) prints a line that cannot be told from it, and before
-    // it. So the probe's text goes out when FFmpeg has ended, and the Duration
-    // line keeps its markers only when it is the only one: otherwise the
-    // program learns no duration and no bitrate, and never a false one.
+    // hold any bytes), or a file name with one, prints a line that cannot be
+    // told from it, and before it. So the probe's text goes out when FFmpeg
+    // has ended, and the Duration line keeps its markers only when it is the
+    // only one: otherwise the program learns no duration and no bitrate, and
+    // never a false one. (In a conversion such a line shaped like a report is
+    // taken for one: the bar shows its time until FFmpeg's first report.)
     ProgressRewriter whole(DurationLines(held_) == 1);
     Write(whole.Feed(held_) + whole.Flush());
     held_.clear();
