@@ -302,8 +302,8 @@ TEST(StreamListing, TakesOnlyFfmpegsOwnLinesWhateverTheMetadataHolds) {
               read(ends(form.listing(hostile, input, duration, video, audio, sound)), byteByByte);
           ASSERT_TRUE(twin.Picture().has_value());
           ASSERT_TRUE(movie.Picture().has_value());
-          const SourcePicture& t = *twin.Picture();
-          const SourcePicture& m = *movie.Picture();
+          const SourcePicture t = *twin.Picture();
+          const SourcePicture m = *movie.Picture();
           EXPECT_EQ(std::tie(m.width, m.height, m.sarNum, m.sarDen, m.codec),
                     std::tie(t.width, t.height, t.sarNum, t.sarDen, t.codec));
           EXPECT_EQ(m.rotation, 90);
