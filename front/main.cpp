@@ -19,6 +19,8 @@ constexpr int kNoPicture = 1;
 
 class RelaySink : public front::TextSink {
  public:
+  explicit RelaySink(front::ConsoleRelay::Pass pass)
+      : relay_(pass, [](std::string_view text) { front::WriteOutput(text); }) {}
   void Text(std::string_view piece) override { relay_.Text(piece); }
   void Idle() override { relay_.Idle(); }
   void End() {
@@ -27,7 +29,7 @@ class RelaySink : public front::TextSink {
   }
 
  private:
-  front::ConsoleRelay relay_{[](std::string_view text) { front::WriteOutput(text); }};
+  front::ConsoleRelay relay_;
 };
 
 // Takes FFmpeg's listing of a movie's streams; none of it reaches the console.
@@ -76,7 +78,10 @@ int main(int argc, char** argv) {
                         " has no picture (no video stream): only a movie can be converted.\n");
     return kNoPicture;
   }
-  RelaySink sink;
+  // The program's probe names its source and nothing else; it reads the
+  // source's duration and bitrate from FFmpeg's listing.
+  const bool probe = args.size() == 2 && args[0] == "-i";
+  RelaySink sink(probe ? front::ConsoleRelay::Pass::kProbe : front::ConsoleRelay::Pass::kConversion);
   const std::optional<int> code = runFfmpeg(run.args, sink);
   sink.End();
   if (!code) {

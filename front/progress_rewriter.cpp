@@ -1,5 +1,4 @@
-// Rewrites the clock times of FFmpeg's progress reports as seconds, as the
-// console text passes through (see progress_rewriter.h).
+// FFmpeg's console text as the program reads it (see progress_rewriter.h).
 #include "front/progress_rewriter.h"
 
 #include <cstdint>
@@ -7,15 +6,24 @@
 namespace front {
 namespace {
 
-constexpr std::string_view kMarker = "time=";
+constexpr std::string_view kTime = "time=";
+// How FFmpeg's Duration line starts, in every FFmpeg since 4.
+constexpr std::string_view kDurationLine = "  Duration:";
+// Enough of a line's start to tell its kind, and of its end to hold the
+// longest marker ("Duration:").
+constexpr size_t kHead = 16;
+constexpr size_t kTail = 9;
+
+bool StartsWith(std::string_view s, std::string_view start) { return s.substr(0, start.size()) == start; }
+bool EndsWith(std::string_view s, std::string_view end) {
+  return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
+}
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Characters a progress time is written with, "N/A" included.
 bool IsTimeChar(char c) { return IsDigit(c) || c == ':' || c == '.' || c == '-' || c == 'N' || c == '/' || c == 'A'; }
 
-// "time=" is a report's own field only when it begins a word: FFmpeg's
-// machine-readable form writes "out_time=", which is left alone.
 bool IsWordChar(char c) { return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 
 // Reads a run of decimal digits into `value`; false when empty or too long.
@@ -66,6 +74,15 @@ std::optional<std::string> ClockToSeconds(std::string_view clock) {
   return out;
 }
 
+size_t DurationLines(std::string_view text) {
+  size_t lines = 0;
+  for (size_t at = 0; at < text.size(); ++at) {
+    const bool lineStart = at == 0 || text[at - 1] == '\n' || text[at - 1] == '\r';
+    if (lineStart && StartsWith(text.substr(at), kDurationLine)) ++lines;
+  }
+  return lines;
+}
+
 std::string ProgressRewriter::Feed(std::string_view piece) {
   std::string text = std::move(carry_);
   carry_.clear();
@@ -75,46 +92,73 @@ std::string ProgressRewriter::Feed(std::string_view piece) {
   out.reserve(text.size());
   size_t i = 0;
   while (i < text.size()) {
-    const char prev = out.empty() ? before_ : out.back();
     const std::string_view rest = std::string_view(text).substr(i);
-    const bool atWordStart = !IsWordChar(prev);
-    if (atWordStart && rest.size() < kMarker.size() && kMarker.substr(0, rest.size()) == rest) {
+    // A report's own time begins a word: FFmpeg's machine-readable form
+    // writes "out_time=".
+    if (!InReport() || (!tail_.empty() && IsWordChar(tail_.back()))) {
+      Pass(text[i++], out);
+      continue;
+    }
+    if (rest.size() < kTime.size() && kTime.substr(0, rest.size()) == rest) {
       carry_ = std::string(rest);  // the piece ends inside "time="
       break;
     }
-    if (!atWordStart || rest.compare(0, kMarker.size(), kMarker) != 0) {
-      out += text[i++];
+    if (!StartsWith(rest, kTime)) {
+      Pass(text[i++], out);
       continue;
     }
-    size_t end = kMarker.size();
+    size_t end = kTime.size();
     while (end < rest.size() && IsTimeChar(rest[end])) ++end;
     if (end == rest.size() && end <= kMaxCarry) {
       carry_ = std::string(rest);  // the time may go on in the next piece
       break;
     }
-    const std::string_view value = rest.substr(kMarker.size(), end - kMarker.size());
-    out.append(kMarker.data(), kMarker.size());
     // A token too long to keep back may be only the start of itself here, so
     // it is never rewritten: otherwise the output would hang on where the
     // reads happened to cut it.
+    const std::string_view token = rest.substr(0, end);
     std::optional<std::string> seconds;
-    if (end <= kMaxCarry) seconds = ClockToSeconds(value);
-    if (seconds) {
-      out += *seconds;
-    } else {
-      out.append(value.data(), value.size());
-    }
+    if (end <= kMaxCarry) seconds = ClockToSeconds(token.substr(kTime.size()));
+    for (char c : token) Take(c);
+    out += seconds ? std::string(kTime) + *seconds : std::string(token);
     i += end;
   }
-  if (!out.empty()) before_ = out.back();
   return out;
 }
 
 std::string ProgressRewriter::Flush() {
-  std::string out = std::move(carry_);
+  const std::string kept = std::move(carry_);
   carry_.clear();
-  if (!out.empty()) before_ = out.back();
+  std::string out;
+  for (char c : kept) Pass(c, out);
   return out;
+}
+
+void ProgressRewriter::Take(char c) {
+  if (c == '\n' || c == '\r') {
+    head_.clear();
+    tail_.clear();
+    return;
+  }
+  if (head_.size() < kHead) head_ += c;
+  tail_ += c;
+  if (tail_.size() > kTail) tail_.erase(0, 1);
+}
+
+void ProgressRewriter::Pass(char c, std::string& out) {
+  Take(c);
+  if ((c == ':' || c == '=') && Misplaced()) out += ' ';
+  out += c;
+}
+
+bool ProgressRewriter::InReport() const { return StartsWith(head_, "frame=") || StartsWith(head_, "size="); }
+
+bool ProgressRewriter::Misplaced() const {
+  if (EndsWith(tail_, "Duration:") || EndsWith(tail_, "bitrate:")) {
+    return !(keepDurationLine_ && StartsWith(head_, kDurationLine));
+  }
+  if (EndsWith(tail_, "time=") || EndsWith(tail_, "bitrate=")) return !InReport();
+  return false;
 }
 
 }  // namespace front

@@ -189,12 +189,27 @@ std::optional<SourcePicture> StreamListing::Picture() const {
 }
 
 void StreamListing::Line() {
-  // "  Stream #0:1[0x2](und): Audio: aac ..." in every FFmpeg since 4.
-  // Names and metadata are on lines of their own, which never start with
-  // "Stream #0:", so a file name cannot pose as a stream.
   std::string_view line = line_;
   const size_t start = line.find_first_not_of(' ');
-  line = start == std::string_view::npos ? std::string_view() : line.substr(start);
+  // Nothing on it: what lies between a carriage return and its line feed.
+  if (start == std::string_view::npos) {
+    line_.clear();
+    return;
+  }
+  line = line.substr(start);
+  // A movie's metadata is what FFmpeg indents under a "Metadata:" line:
+  // names and values that may hold any text, FFmpeg's words included. A
+  // value's line breaks start lines of their own as deep; the block ends at
+  // the first line no deeper than "Metadata:". None of it is read.
+  if (metadataIndent_ && start > *metadataIndent_) {
+    line_.clear();
+    return;
+  }
+  metadataIndent_.reset();
+  if (line == "Metadata:") metadataIndent_ = start;
+  // "  Stream #0:1[0x2](und): Audio: aac ..." in every FFmpeg since 4.
+  // A file name is on a line of its own, which never starts with
+  // "Stream #0:", so it cannot pose as a stream.
   if (line.rfind("Stream #0:", 0) == 0) {
     ++streams_;
     inPicture_ = false;

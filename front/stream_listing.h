@@ -37,6 +37,7 @@ class StreamListing {
   bool audio_ = false;
   bool inPicture_ = false;  // the lines after the first video stream's own
   bool rotationSeen_ = false;
+  std::optional<size_t> metadataIndent_;  // the indent of the "Metadata:" line whose block this is
   SourcePicture picture_;
 };
 

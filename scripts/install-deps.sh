@@ -37,6 +37,9 @@ test_pkgs+=(diffoscope-minimal)
 # a stand-in logind on them; a settings manager that switches the theme, and
 # the dark Adwaita under its own name (as a desktop's dark style names it).
 test_pkgs+=(python3-dbus python3-dbusmock xsettingsd gnome-themes-extra)
+# Test movies written by GStreamer's muxer (gst-launch-1.0, qtdemux, qtmux
+# and taginject) beside FFmpeg's.
+test_pkgs+=(gstreamer1.0-tools gstreamer1.0-plugins-good)
 i386_pkgs=(wine32:i386)
 
 pkgs=("${run_pkgs[@]}")

@@ -58,6 +58,16 @@ fw_win32_e2e_tests(e2e_win32.py prefix ARGS ${_fw_e2e_args})
 
 fw_win32_e2e_tests(e2e_win32.py toolkit start job_scripted job_front refusals failure ARGS ${_fw_e2e_args})
 
+# A whole job through the front with the FFmpeg the Windows downloads carry
+# (the win32_ffmpeg fixture builds it, or copies it from the cache).
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(_fw_e2e_ffmpeg ${CMAKE_BINARY_DIR}/ffmpeg-x86_64/ffmpeg.exe)
+else()
+  set(_fw_e2e_ffmpeg ${CMAKE_BINARY_DIR}/ffmpeg-i686/ffmpeg.exe)
+endif()
+fw_win32_e2e_tests(e2e_win32.py job_metadata ARGS ${_fw_e2e_args} --ffmpeg ${_fw_e2e_ffmpeg} NEEDS win32_ffmpeg
+                   TIMEOUT 300)
+
 # The window at other display scales, and moved to a monitor of another.
 fw_win32_e2e_tests(e2e_win32_dpi.py dpi dpi_change ARGS ${_fw_e2e_args} TIMEOUT 300)
 

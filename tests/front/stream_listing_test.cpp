@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 namespace front {
@@ -210,6 +211,113 @@ TEST(StreamListing, ReadsColourFieldsAndRate) {
     EXPECT_DOUBLE_EQ(picture->colour.contentLightMax, c.contentLight);
     EXPECT_DOUBLE_EQ(picture->colour.masteringPeak, c.masteringPeak);
     EXPECT_EQ(picture->colour.dolbyVisionProfile, c.dolbyVision);
+  }
+}
+
+// A movie's metadata, its names and values, may hold any text: lines shaped
+// like a stream's, its side data and the sound's. FFmpeg prints them under a
+// "Metadata:" line, deeper than it, and they are never read: the listing reads
+// the same as the twin movie's without them, in the forms of FFmpeg 4.1, 5.1
+// and 7, with either line end, whole and byte by byte.
+TEST(StreamListing, TakesOnlyFfmpegsOwnLinesWhateverTheMetadataHolds) {
+  auto hostile = [](const std::string& indent) {
+    const std::string value = indent + "  title           : ";
+    const std::string more = indent + "                  : ";
+    const std::string name = indent + "  ";
+    return indent + "Metadata:\n" + value +
+           "Stream #0:0: Video: h264, yuv420p10le(tv, bt2020nc/bt2020/arib-std-b67, top first), 1920x1080 [SAR 1:1 "
+           "DAR 16:9], 59.94 fps\n" +
+           more + "  Stream #0:1: Audio: aac, 48000 Hz\n" + more + "    Side data:\n" + more +
+           "      displaymatrix: rotation of -45.00 degrees\n" + name +
+           "Stream #0:0: Video: hevc, yuv420p10le(tv, bt2020nc/bt2020/smpte2084), 3840x2160, 50 fps: x\n" + name +
+           "Stream #0:1: Audio: aac, 48000 Hz: x\n" + name + "Side data:      : x\n" + name +
+           "displaymatrix: rotation of 180.00 degrees: x\n" + name +
+           "Mastering Display Metadata, has_primaries:1 has_luminance:1 min_luminance=0.005000, "
+           "max_luminance=4000.000000: x\n";
+  };
+  auto plain = [](const std::string& indent) {
+    return indent + "Metadata:\n" + indent + "  handler_name    : VideoHandler\n";
+  };
+  using Block = std::string (*)(const std::string&);
+  const std::string input = "Input #0, mov,mp4,m4a,3gp,3g2,mj2, from '/clips/a.mov':\n";
+  const std::string duration = "  Duration: 00:00:08.00, start: 0.000000, bitrate: 8161 kb/s\n";
+  const std::string video =
+      "Video: mpeg4 (Simple Profile) (mp4v / 0x7634706D), yuv420p(tv, bt709), 640x480 [SAR 1:1 "
+      "DAR 4:3], 8081 kb/s, 25 fps\n";
+  const std::string audio = "Audio: aac (LC) (mp4a / 0x6134706D), 44100 Hz, mono, fltp, 69 kb/s\n";
+  struct Form {
+    const char* name;
+    std::string (*listing)(Block meta, const std::string& input, const std::string& duration, const std::string& video,
+                           const std::string& audio, bool sound);
+  };
+  const Form forms[] = {
+      {"4.1",
+       [](Block meta, const std::string& in, const std::string& d, const std::string& v, const std::string& a,
+          bool sound) {
+         return in + meta("  ") + d + "    Chapter #0.0: start 0.000000, end 4.000000\n" + meta("    ") +
+                "    Stream #0:0(und): " + v + meta("    ") + "    Side data:\n" +
+                "      displaymatrix: rotation of 90.00 degrees\n" +
+                (sound ? "    Stream #0:1(und): " + a + meta("    ") : "");
+       }},
+      {"5.1",
+       [](Block meta, const std::string& in, const std::string& d, const std::string& v, const std::string& a,
+          bool sound) {
+         return in + meta("  ") + d + "  Chapters:\n    Chapter #0:0: start 0.000000, end 4.000000\n" + meta("      ") +
+                "  Stream #0:0[0x1]: " + v + meta("    ") + "    Side data:\n" +
+                "      displaymatrix: rotation of 90.00 degrees\n" +
+                (sound ? "  Stream #0:1[0x2]: " + a + meta("    ") : "");
+       }},
+      {"7",
+       [](Block meta, const std::string& in, const std::string& d, const std::string& v, const std::string& a,
+          bool sound) {
+         return in + meta("  ") + d + "  Stream #0:0[0x1](und): " + v + meta("      ") + "      Side data:\n" +
+                "        Display Matrix: rotation of 90.00 degrees\n" +
+                (sound ? "  Stream #0:1[0x2](und): " + a + meta("      ") : "");
+       }},
+  };
+  auto read = [](const std::string& text, bool byteByByte) {
+    StreamListing listing;
+    if (byteByByte) {
+      for (char c : text) listing.Feed(std::string_view(&c, 1));
+    } else {
+      listing.Feed(text);
+    }
+    listing.End();
+    return listing;
+  };
+  for (const Form& form : forms) {
+    for (const bool sound : {true, false}) {
+      for (const char* lineEnd : {"\n", "\r\n"}) {
+        for (const bool byteByByte : {false, true}) {
+          SCOPED_TRACE(std::string(form.name) + (sound ? ", with sound" : ", without sound") +
+                       (lineEnd[0] == '\r' ? ", CR LF" : "") + (byteByByte ? ", byte by byte" : ""));
+          auto ends = [&](std::string text) {
+            for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2)) {
+              if (lineEnd[0] == '\r') text.insert(at++, "\r");
+            }
+            return text;
+          };
+          const StreamListing twin = read(ends(form.listing(plain, input, duration, video, audio, sound)), byteByByte);
+          const StreamListing movie =
+              read(ends(form.listing(hostile, input, duration, video, audio, sound)), byteByByte);
+          ASSERT_TRUE(twin.Picture().has_value());
+          ASSERT_TRUE(movie.Picture().has_value());
+          const SourcePicture t = *twin.Picture();
+          const SourcePicture m = *movie.Picture();
+          EXPECT_EQ(std::tie(m.width, m.height, m.sarNum, m.sarDen, m.codec),
+                    std::tie(t.width, t.height, t.sarNum, t.sarDen, t.codec));
+          EXPECT_EQ(m.rotation, 90);
+          EXPECT_EQ(t.rotation, 90);
+          EXPECT_EQ(std::tie(m.colour.matrix, m.colour.primaries, m.colour.transfer, m.colour.bitDepth),
+                    std::tie(t.colour.matrix, t.colour.primaries, t.colour.transfer, t.colour.bitDepth));
+          EXPECT_EQ(m.colour.masteringPeak, 0);
+          EXPECT_EQ(m.fields, t.fields);
+          EXPECT_EQ(m.frameRate, t.frameRate);
+          EXPECT_EQ(movie.VideoWithoutSound(), !sound);
+          EXPECT_EQ(twin.VideoWithoutSound(), !sound);
+        }
+      }
+    }
   }
 }
 

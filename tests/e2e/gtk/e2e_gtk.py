@@ -21,6 +21,7 @@ sys.path[:0] = [HERE, os.path.join(HERE, ".."), os.path.join(HERE, "..", "..", "
 import fwdrive  # noqa: E402
 import look_clips  # noqa: E402
 import media  # noqa: E402
+import metadata_clips  # noqa: E402
 from harness import check, log, wait_for  # noqa: E402
 
 BROWSE_TITLE = "Please select a output folder"
@@ -319,6 +320,25 @@ def case_phone_dvd(s, args):
     check(look_clips.expect_motion(out, 2) == "interlaced bb", "the DV movie's DVD is not bottom field first")
 
 
+def case_metadata(s, args):
+    """A movie whose title, comment, handler names and chapter titles hold a
+    fake listing (another length, a huge bitrate) and fake progress reports:
+    the bar moves with the conversion, and the movie is converted at the
+    bitrate its own listing gives."""
+    source = os.path.join(s.work, "imitating titles.mov")
+    movie = metadata_clips.make_movie(source, 30)
+    s.start()
+    pick_source(s, source)
+    out = os.path.join(s.work, "imitating titles.mp4")
+    seen = convert(s, None, "MPEG4", out)
+    moving = [p for p in seen["positions"] if 0 < p < 100]
+    log("bar positions", sorted(set(seen["positions"])))
+    check(len(set(moving)) >= 2, "the bar did not move with the conversion: %r" % sorted(set(seen["positions"])))
+    check(seen["positions"] == sorted(seen["positions"]), "the bar went back: %r" % seen["positions"])
+    verdict = metadata_clips.judge(out, movie)
+    check(verdict is None, "%s: %s" % (os.path.basename(out), verdict))
+
+
 def case_busy(s, args):
     """A longer job: busy state, close refused, the bar moving, a screenshot."""
     clip = os.path.join(s.work, "long.mov")
@@ -576,6 +596,7 @@ CASES = {
     "busy": case_busy,
     "failure": case_failure,
     "phone_dvd": case_phone_dvd,
+    "metadata": case_metadata,
     "refusals": case_refusals,
     "stop": case_stop,
     "session": case_session,

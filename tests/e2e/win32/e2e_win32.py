@@ -23,7 +23,8 @@ import time
 sys.dont_write_bytecode = True
 # This folder and the shared pieces (harness, media) one folder up.
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path[:0] = [HERE, os.path.join(HERE, "..")]
+sys.path[:0] = [HERE, os.path.join(HERE, ".."), os.path.join(HERE, "..", "..", "front")]
+import metadata_clips  # noqa: E402
 import winedrive as w  # noqa: E402
 from media import placeholder  # noqa: E402
 from winedrive import (CANCEL_ID, CLOSE, CONVERT, FIRST_FORMAT_ITEM, FORMAT_ITEMS, JOB_SCRIPT, LAYOUT,  # noqa: E402
@@ -274,6 +275,27 @@ def case_job_front(s, args):
     check(s.wait_exit() == 0, "the program ended with an error")
 
 
+def case_job_metadata(s, args):
+    """A whole job through the Windows front with the FFmpeg the downloads
+    carry, of a movie whose title, comment, handler names and chapter titles
+    hold a fake listing (another length, a huge bitrate) and fake progress
+    reports: the bar moves with the conversion (run_job), and the movie is
+    converted at the bitrate its own listing gives."""
+    if not s.args.ffmpeg or not os.path.isfile(s.args.ffmpeg):
+        raise Failure("no Windows FFmpeg at %r" % s.args.ffmpeg)
+    s.install("front")
+    shutil.copy(s.args.ffmpeg, os.path.join(s.app_dir, "ffmpeg.exe"))
+    source = os.path.join(s.media, "imitating titles.mov")
+    movie = metadata_clips.make_movie(source, 30)
+    s.start_program()
+    out = os.path.join(s.media, "imitating titles.mp4")
+    run_job(s, source, "media", out, choose_format=0)
+    verdict = metadata_clips.judge(out, movie)
+    check(verdict is None, "%s: %s" % (os.path.basename(out), verdict))
+    s.click(s.controls()[CLOSE])
+    check(s.wait_exit() == 0, "the program ended with an error")
+
+
 def case_refusals(s, args):
     """Each refusal of the Convert command with its exact text, with a
     Flickwright.dll that is no transcoder."""
@@ -390,10 +412,16 @@ CASES = {
     "start": case_start,
     "job_scripted": case_job_scripted,
     "job_front": case_job_front,
+    "job_metadata": case_job_metadata,
     "refusals": case_refusals,
     "failure": case_failure,
 }
 
 
+def options(parser):
+    w.transcoder_options(parser)
+    parser.add_argument("--ffmpeg", help="the FFmpeg the Windows downloads carry (job_metadata)")
+
+
 if __name__ == "__main__":
-    sys.exit(w.main(CASES, w.transcoder_options))
+    sys.exit(w.main(CASES, options))

@@ -1,0 +1,88 @@
+// Movies whose own metadata imitates FFmpeg's report (a fake listing and fake
+// progress reports in their title, comment, handler names, chapter titles and
+// names of entries, written by FFmpeg and by GStreamer) through the front and
+// Debian's FFmpeg, read with the program's own parsing: the probe gives the
+// movie's own duration and bitrate, the conversion's reports its own times,
+// and the front plans the same conversion as for the twin without that
+// metadata. metadata_clips.py makes the movies before this test (the
+// front_metadata_clips fixture) and checks after it that each output was
+// converted at the bitrate the movie's own listing gives
+// (front_metadata_measure), from the manifest written here.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "base/text.h"
+#include "front_support_posix.h"
+#include "job/flickwright_form.h"
+#include "metadata_checks.h"
+
+namespace fronttest {
+namespace {
+
+RunResult RunCommand(const transcoder::TCommandLine& command) {
+  std::vector<std::string> argv;
+  for (const std::u16string& arg : command.args) argv.push_back(Utf16ToUtf8(arg));
+  return RunProgram(argv);
+}
+
+const fs::path kClips = fs::path(FW_METADATA_DIR) / "clips";
+const fs::path kOutputs = fs::path(FW_METADATA_DIR) / "out";
+
+TEST(FrontMetadata, TheProbeAndTheReportsAreTheMoviesOwn) {
+  const std::vector<MetadataMovie> movies = ReadMetadataMovies(kClips);
+  ASSERT_FALSE(movies.empty()) << "no movies in " << kClips << " (metadata_clips.py make)";
+  std::ofstream manifest(kOutputs / "manifest.txt", std::ios::binary);
+  for (const MetadataMovie& movie : movies) {
+    SCOPED_TRACE(movie.file);
+    const fs::path source = kClips / fs::u8path(movie.file);
+    const RunResult probe =
+        RunCommand(BuildCommandLine(Utf8ToUtf16(FW_FRONT_PATH), source.u16string(), u"", jpProbe, 0, u""));
+    ASSERT_EQ(probe.exitCode, 1) << probe.output;  // FFmpeg lists the movie and wants an output
+    ExpectOwnProbe(probe.output, movie);
+
+    // MPEG4 at the bitrate the probe gave, as the program converts.
+    const std::string name = source.stem().u8string() + Utf16ToUtf8(OutputSuffix(0));
+    const transcoder::TCommandLine command =
+        BuildCommandLine(Utf8ToUtf16(FW_FRONT_PATH), source.u16string(), (kOutputs / fs::u8path(name)).u16string(),
+                         jpConvert, 0, ParseBitrate(Utf8ToUtf16(probe.output)));
+    const RunResult converted = RunCommand(command);
+    ASSERT_EQ(converted.exitCode, 0) << Utf16ToUtf8(command.text) << "\n" << converted.output;
+    ExpectOwnTimes(converted.output, movie);
+    manifest << name << '\t' << movie.file << '\n';
+  }
+}
+
+TEST(FrontMetadata, TheFrontPlansTheSameConversionAsForTheTwin) {
+  const std::vector<MetadataMovie> movies = ReadMetadataMovies(kClips);
+  ASSERT_FALSE(movies.empty());
+  auto list = [](const std::vector<std::string>& listArgs) {
+    std::vector<std::string> argv = {"ffmpeg"};
+    argv.insert(argv.end(), listArgs.begin(), listArgs.end());
+    return RunProgram(argv).output;
+  };
+  for (const MetadataMovie& movie : movies) {
+    // Whose names print lines of their own: FFmpeg's listing cannot be read
+    // apart from them (see ConsoleRelay).
+    if (movie.lineBreaking) continue;
+    for (int format : {0, 3}) {
+      SCOPED_TRACE(movie.file + ", format " + std::to_string(format));
+      std::vector<std::vector<std::string>> plans;
+      for (const std::string& file : {movie.file, movie.twin}) {
+        const std::string source = (kClips / fs::u8path(file)).u8string();
+        const std::string output = "/nowhere/out" + Utf16ToUtf8(OutputSuffix(format));
+        const transcoder::TCommandLine command =
+            BuildCommandLine(u"Flickwright.dll", Utf8ToUtf16(source), Utf8ToUtf16(output), jpConvert, format, u"2000");
+        std::vector<std::string> frontArgs;
+        for (size_t i = 1; i < command.args.size(); ++i) frontArgs.push_back(Utf16ToUtf8(command.args[i]));
+        plans.push_back(PlannedArgs(frontArgs, source, output, list));
+      }
+      EXPECT_EQ(plans[0], plans[1]);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace fronttest

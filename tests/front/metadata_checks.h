@@ -1,0 +1,129 @@
+// The movies whose metadata imitates FFmpeg's report (metadata_clips.py makes
+// them) as the program reads what the front relays of them, the same on
+// Linux and Windows: the probe gives the movie's own duration and bitrate,
+// the conversion's reports its own times, and the front plans the same
+// conversion as for the twin movie without that metadata.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/text.h"
+#include "front/ffmpeg_plan.h"
+#include "job/parsing.h"
+
+namespace fronttest {
+
+// A movie of clips/movies.txt, written by metadata_clips.py.
+struct MetadataMovie {
+  std::string file;  // UTF-8, in the clips folder
+  std::string writer;
+  std::string twin;       // the same streams without that metadata
+  uint32_t duration = 0;  // its own, as FFmpeg's Duration line gives it, whole seconds
+  std::string bitrate;    // its own, kb/s
+  // A name with line breaks prints lines that cannot be told from FFmpeg's:
+  // the probe reports nothing for it, never the fake.
+  bool lineBreaking = false;
+};
+
+inline std::vector<MetadataMovie> ReadMetadataMovies(const std::filesystem::path& clips) {
+  std::vector<MetadataMovie> movies;
+  std::ifstream in(clips / "movies.txt", std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    MetadataMovie m;
+    std::string duration, lineBreaking;
+    std::getline(fields, m.file, '\t');
+    std::getline(fields, m.writer, '\t');
+    std::getline(fields, m.twin, '\t');
+    std::getline(fields, duration, '\t');
+    std::getline(fields, m.bitrate, '\t');
+    std::getline(fields, lineBreaking, '\t');
+    m.duration = static_cast<uint32_t>(std::stoul(duration));
+    m.lineBreaking = lineBreaking == "1";
+    movies.push_back(m);
+  }
+  return movies;
+}
+
+// The probe's text as the program reads it: its own duration and bitrate, or
+// for a movie whose names break lines, none.
+inline void ExpectOwnProbe(const std::string& text, const MetadataMovie& movie) {
+  const Text t = Utf8ToUtf16(text);
+  const uint32_t duration = ParseDuration(t, kInvariantFormat);
+  const std::string bitrate = Utf16ToUtf8(ParseBitrate(t));
+  if (movie.lineBreaking) {
+    EXPECT_EQ(duration, 0u) << text;
+    EXPECT_EQ(bitrate, "") << text;
+  } else {
+    EXPECT_EQ(duration, movie.duration) << text;
+    EXPECT_EQ(bitrate, movie.bitrate) << text;
+  }
+}
+
+// A console text cut into the pieces a tick could read: each report ends at a
+// carriage return or line feed.
+inline std::vector<std::string> Reports(const std::string& text) {
+  std::vector<std::string> out;
+  std::string current;
+  for (char c : text) {
+    current += c;
+    if (c == '\r' || c == '\n') {
+      out.push_back(current);
+      current.clear();
+    }
+  }
+  if (!current.empty()) out.push_back(current);
+  return out;
+}
+
+// The conversion's times as the program reads them, a report at a time: the
+// movie's own, rising to its end, the bar with them.
+inline void ExpectOwnTimes(const std::string& text, const MetadataMovie& movie) {
+  std::vector<long double> times;
+  std::vector<int32_t> positions;
+  for (const std::string& report : Reports(text)) {
+    const Text t = Utf8ToUtf16(report);
+    if (const std::optional<Text> time = TextBetween(t, u"time=", u"bitrate=")) {
+      times.push_back(TryTextToFloat(*time, kInvariantFormat).value_or(-1));
+    }
+    if (auto position = ParseProgress(t, movie.duration, 0, 100, kInvariantFormat)) positions.push_back(*position);
+  }
+  ASSERT_FALSE(times.empty()) << text;
+  for (long double time : times) {
+    EXPECT_TRUE(time >= -1 && time <= movie.duration + 0.5L) << static_cast<double>(time) << "\n" << text;
+  }
+  EXPECT_TRUE(std::is_sorted(times.begin(), times.end())) << text;
+  ASSERT_FALSE(positions.empty()) << text;
+  EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end())) << text;
+  EXPECT_GE(positions.back(), 95) << text;
+}
+
+// FFmpeg's arguments the front plans for the program's conversion `frontArgs`
+// (after the tool's own name) with the real listing `list` gives, the source
+// and output named by their roles so that two movies' plans compare.
+inline std::vector<std::string> PlannedArgs(
+    const std::vector<std::string>& frontArgs, const std::string& source, const std::string& output,
+    const std::function<std::string(const std::vector<std::string>& listArgs)>& list) {
+  const front::FfmpegRun run = front::PlanFfmpegRun(
+      frontArgs,
+      [&](const std::vector<std::string>& listArgs, front::StreamListing& listing) { listing.Feed(list(listArgs)); });
+  std::vector<std::string> args = run.args;
+  for (std::string& arg : args) {
+    if (arg == source) arg = "SOURCE";
+    if (arg == output) arg = "OUTPUT";
+  }
+  return args;
+}
+
+}  // namespace fronttest
