@@ -10,8 +10,11 @@
 namespace front {
 namespace {
 
-// Where a video stream's line says what it is.
+// How a stream's line starts in every FFmpeg since 4, and where it says
+// what the stream is.
+constexpr std::string_view kStreamMark = "Stream #0:";
 constexpr std::string_view kVideoMark = ": Video: ";
+constexpr std::string_view kAudioMark = ": Audio: ";
 
 // Longer than any stream line FFmpeg writes (codec, profile, tag, pixel
 // format with its colour details, size, aspects, rates).
@@ -70,7 +73,7 @@ bool IsRgbFormat(std::string_view format) {
 // format, then in parentheses the bits per sample where fewer than the
 // format holds, the range, the colour (one name where matrix, primaries and
 // transfer agree) and the field order, each only where known.
-void ReadPixelFormat(std::string_view item, SourcePicture& picture) {
+void ReadPixelFormat(std::string_view item, SourceVideo& picture) {
   const size_t open = item.find('(');
   const std::string_view format = item.substr(0, open);
   SourceColour& colour = picture.colour;
@@ -128,7 +131,7 @@ void ReadPixelFormat(std::string_view item, SourcePicture& picture) {
 // "SAR 32:27" alone) of a video stream's line, from ": Video: " on. The
 // codec's tag ("(avc1 / 0x31637661)") is no size: it ends with ')' and its
 // width is 0.
-void ReadPictureLine(std::string_view line, SourcePicture& picture) {
+void ReadVideoLine(std::string_view line, SourceVideo& picture) {
   const std::vector<std::string_view> items = StreamItems(line.substr(std::min(line.size(), kVideoMark.size())));
   if (!items.empty()) picture.codec = std::string(items[0].substr(0, items[0].find(' ')));
   if (items.size() > 1) ReadPixelFormat(items[1], picture);
@@ -136,7 +139,7 @@ void ReadPictureLine(std::string_view line, SourcePicture& picture) {
     const size_t fps = item.find(" fps");
     if (fps != std::string_view::npos && fps + 4 == item.size()) {
       double rate = 0;
-      if (ReadNumber(item.substr(0, fps), rate) && rate > 0 && rate < 1e6) picture.frameRate = rate;
+      if (ReadNumber(item.substr(0, fps), rate)) picture.frameRate = ListedRate(rate);
     }
   }
   size_t sizeEnd = std::string_view::npos;
@@ -161,10 +164,26 @@ void ReadPictureLine(std::string_view line, SourcePicture& picture) {
   if (!ReadCount(line, at, num) || at >= line.size() || line[at] != ':') return;
   ++at;
   if (!ReadCount(line, at, den)) return;
-  if (num > 0 && den > 0) {
-    picture.sarNum = num;
-    picture.sarDen = den;
-  }
+  if (num > 0 && den > 0) picture.sar = {num, den};
+}
+
+// "Stream #0:1[0x2](und): Audio: ...": the stream's number.
+int StreamIndex(std::string_view line) {
+  size_t at = kStreamMark.size();
+  int index = 0;
+  return ReadCount(line, at, index) ? index : -1;
+}
+
+// A stream's dispositions follow its parameters: "... 128 kb/s (default)".
+bool IsDefault(std::string_view line) { return line.find(" (default)") != std::string_view::npos; }
+
+SourceAudio ReadAudioLine(int index, std::string_view line) {
+  SourceAudio audio;
+  audio.index = index;
+  const std::vector<std::string_view> items = StreamItems(line.substr(line.find(kAudioMark) + kAudioMark.size()));
+  if (!items.empty()) audio.codec = std::string(items[0].substr(0, items[0].find(' ')));
+  audio.isDefault = IsDefault(line);
+  return audio;
 }
 
 }  // namespace
@@ -183,11 +202,6 @@ void StreamListing::Feed(std::string_view piece) {
 
 void StreamListing::End() { Line(); }
 
-std::optional<SourcePicture> StreamListing::Picture() const {
-  if (!video_ || picture_.width <= 0 || picture_.height <= 0) return std::nullopt;
-  return picture_;
-}
-
 void StreamListing::Line() {
   // "  Stream #0:1[0x2](und): Audio: aac ..." in every FFmpeg since 4.
   // Names and metadata are on lines of their own, which never start with
@@ -195,20 +209,22 @@ void StreamListing::Line() {
   std::string_view line = line_;
   const size_t start = line.find_first_not_of(' ');
   line = start == std::string_view::npos ? std::string_view() : line.substr(start);
-  if (line.rfind("Stream #0:", 0) == 0) {
-    ++streams_;
-    inPicture_ = false;
+  if (line.rfind(kStreamMark, 0) == 0) {
+    ++movie_.streams;
+    inVideo_ = false;
+    const int index = StreamIndex(line);
     // A cover picture is listed as a video stream, but it is no movie.
     const size_t videoAt = line.find(kVideoMark);
-    if (videoAt != std::string_view::npos && line.find("(attached pic)") == std::string_view::npos && !video_) {
-      video_ = true;
-      inPicture_ = true;
-      ReadPictureLine(line.substr(videoAt), picture_);
+    if (videoAt != std::string_view::npos && line.find("(attached pic)") == std::string_view::npos && !movie_.video) {
+      movie_.video.emplace();
+      movie_.video->index = index;
+      inVideo_ = true;
+      ReadVideoLine(line.substr(videoAt), *movie_.video);
     }
-    if (line.find(": Audio: ") != std::string_view::npos) audio_ = true;
+    if (line.find(kAudioMark) != std::string_view::npos) movie_.audio.push_back(ReadAudioLine(index, line));
   } else if (line.rfind("Stream", 0) == 0 || line.rfind("Input #", 0) == 0 || line.rfind("Output #", 0) == 0) {
-    inPicture_ = false;
-  } else if (inPicture_) {
+    inVideo_ = false;
+  } else if (inVideo_) {
     ReadSideData(line);
   }
   line_.clear();
@@ -219,12 +235,12 @@ void StreamListing::ReadSideData(std::string_view line) {
   // (FFmpeg 4.1 to 6), "Display Matrix: rotation of -90.00 degrees" (7).
   for (std::string_view form : {"displaymatrix: rotation of ", "Display Matrix: rotation of "}) {
     if (!rotationSeen_ && line.rfind(form, 0) == 0) {
-      rotationSeen_ = ReadNumber(line.substr(form.size()), picture_.rotation);
+      rotationSeen_ = ReadNumber(line.substr(form.size()), movie_.video->rotation);
     }
   }
   // HDR light levels as a container (mdcv, clli boxes) gives them; what a
   // phone writes into the video stream itself is not listed.
-  SourceColour& colour = picture_.colour;
+  SourceColour& colour = movie_.video->colour;
   double value = 0;
   if (line.rfind("Mastering Display Metadata, ", 0) == 0) {
     const size_t at = line.find("max_luminance=");

@@ -136,10 +136,10 @@ TEST(PlanFfmpegRun, FitsTheFormatsWithAFixedFrameAndOnlyThem) {
       {{"-i", "-target", "-y", "-f", "mp4", "pal-dvd"}, std::nullopt},
       {{"-i", "-f", "-y", "-vcodec", "psp", "-s", "4x4", "o"}, std::nullopt},
   };
-  SourcePicture upright;
+  SourceVideo upright;
   upright.width = 1920;
   upright.height = 1080;
-  upright.sarNum = upright.sarDen = 1;
+  upright.sar = {1, 1};
   upright.rotation = -90;
   for (const auto& [args, frame] : cases) {
     const Args planned = Planned(args, kPhone + kSound).args;

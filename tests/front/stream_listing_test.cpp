@@ -51,8 +51,9 @@ TEST(StreamListing, TellsAMovieWithoutSound) {
     StreamListing bytes;
     for (char c : text) bytes.Feed(std::string_view(&c, 1));
     bytes.End();
-    EXPECT_EQ(whole.VideoWithoutSound(), withoutSound) << text;
-    EXPECT_EQ(bytes.VideoWithoutSound(), withoutSound) << text;
+    for (const StreamListing* listing : {&whole, &bytes}) {
+      EXPECT_EQ(listing->Movie().video && listing->Movie().audio.empty(), withoutSound) << text;
+    }
   }
 }
 
@@ -63,7 +64,8 @@ TEST(StreamListing, ReadsThePicturesSizeAspectAndRotation) {
   struct Case {
     const char* what;
     std::string listing;
-    int width, height, sarNum, sarDen;
+    int width, height;
+    const char* sar;  // as RationalText writes it; "0": not given
     double rotation;
   };
   const Case cases[] = {
@@ -74,37 +76,37 @@ TEST(StreamListing, ReadsThePicturesSizeAspectAndRotation) {
            "    Metadata:\n      rotate          : 270\n      handler_name    : VideoHandler\n"
            "    Side data:\n      displaymatrix: rotation of 90.00 degrees\n" +
            audio,
-       1920, 1080, 1, 1, 90},
+       1920, 1080, "1", 90},
       {"5.1, anamorphic, pixel format with details",
        input +
            "  Stream #0:0[0x1](eng): Video: mpeg4 (Simple Profile) (mp4v / 0x7634706D), yuv420p(tv, bt709, "
            "progressive), 720x480 [SAR 32:27 DAR 16:9], 122 kb/s, 25 fps, 25 tbr, 12800 tbn (default)\n" +
            audio,
-       720, 480, 32, 27, 0},
+       720, 480, "32/27", 0},
       {"6, upright phone",
        input +
            "  Stream #0:0[0x1](und): Video: hevc (Main) (hvc1 / 0x31637668), yuv420p(tv, bt709), 1920x1080 [SAR 1:1 "
            "DAR 16:9], 29.97 fps, 30 tbr (default)\r\n"
            "    Metadata:\r\n      title           : displaymatrix: rotation of 45.00 degrees\r\n"
            "    Side data:\r\n      displaymatrix: rotation of -90.00 degrees\r\n",
-       1920, 1080, 1, 1, -90},
+       1920, 1080, "1", -90},
       {"7, side data in its own words, pixel aspect apart",
        input +
            "  Stream #0:0[0x1](und): Video: h264 (High) (avc1 / 0x31637661), yuv420p(tv, bt709, progressive), "
            "1080x1920, 9734 kb/s, SAR 1:1 DAR 9:16, 29.97 fps, 29.97 tbr, 600 tbn (default)\n"
            "      Side data:\n        Display Matrix: rotation of -180.00 degrees\n" +
            audio,
-       1080, 1920, 1, 1, -180},
+       1080, 1920, "1", -180},
       {"no pixel aspect given, and rotation of another stream is not this one's",
        input + "  Stream #0:0: Video: rawvideo (RGB[24] / 0x18424752), rgb24, 8x1, 5 fps\n" +
            "  Stream #0:1: Video: png, rgb24(pc), 600x600 [SAR 1:1 DAR 1:1], 90k tbn (attached pic)\n"
            "    Side data:\n      displaymatrix: rotation of -90.00 degrees\n",
-       8, 1, 0, 0, 0},
+       8, 1, "0", 0},
       {"a cover picture first, then the movie",
        input +
            "  Stream #0:0: Video: mjpeg (Baseline), yuvj420p(pc), 500x500 [SAR 1:1 DAR 1:1], 90k tbn (attached pic)\n" +
            "  Stream #0:1: Video: h264 (High), yuv420p, 640x360 [SAR 4:3 DAR 64:27], 25 fps\n",
-       640, 360, 4, 3, 0},
+       640, 360, "4/3", 0},
   };
   for (const Case& c : cases) {
     for (const bool byteByByte : {false, true}) {
@@ -116,12 +118,11 @@ TEST(StreamListing, ReadsThePicturesSizeAspectAndRotation) {
       }
       listing.End();
       SCOPED_TRACE(c.what);
-      const std::optional<SourcePicture> picture = listing.Picture();
+      const std::optional<SourceVideo>& picture = listing.Movie().video;
       ASSERT_TRUE(picture.has_value());
       EXPECT_EQ(picture->width, c.width);
       EXPECT_EQ(picture->height, c.height);
-      EXPECT_EQ(picture->sarNum, c.sarNum);
-      EXPECT_EQ(picture->sarDen, c.sarDen);
+      EXPECT_EQ(RationalText(picture->sar), c.sar);
       EXPECT_DOUBLE_EQ(picture->rotation, c.rotation);
       EXPECT_FALSE(listing.WithoutPicture());
     }
@@ -141,7 +142,8 @@ TEST(StreamListing, ReadsColourFieldsAndRate) {
     bool fullRange, rgb;
     int bitDepth;
     FieldOrder fields;
-    double frameRate, contentLight, masteringPeak;
+    const char* frameRate;  // exact, as RationalText writes it
+    double contentLight, masteringPeak;
     int dolbyVision;
   };
   const FieldOrder p = FieldOrder::kProgressive, tff = FieldOrder::kTopFirst, bff = FieldOrder::kBottomFirst;
@@ -149,54 +151,54 @@ TEST(StreamListing, ReadsColourFieldsAndRate) {
       {"nothing said (4.1)",
        "    Stream #0:0(und): Video: h264 (High) (avc1 / 0x31637661), yuv420p, 1920x1080 [SAR 1:1 DAR 16:9], 5000 "
        "kb/s, 29.97 fps, 29.97 tbr, 30k tbn, 59.94 tbc (default)\n",
-       "h264", "", "", "", false, false, 8, p, 29.97, 0, 0, 0},
+       "h264", "", "", "", false, false, 8, p, "30000/1001", 0, 0, 0},
       {"one name for all three, progressive",
        "  Stream #0:0[0x1](und): Video: h264 (High) (avc1 / 0x31637661), yuv420p(tv, bt709, progressive), "
        "1920x1080, 25 fps, 25 tbr, 12800 tbn (default)\n",
-       "h264", "bt709", "bt709", "bt709", false, false, 8, p, 25, 0, 0, 0},
+       "h264", "bt709", "bt709", "bt709", false, false, 8, p, "25", 0, 0, 0},
       {"phone HLG, with Dolby Vision 8.4 (7)",
        "  Stream #0:0[0x1](und): Video: hevc (Main 10) (hvc1 / 0x31637668), yuv420p10le(tv, "
        "bt2020nc/bt2020/arib-std-b67), 3840x2160, 43129 kb/s, 59.94 fps, 59.94 tbr, 600 tbn (default)\n"
        "      Side data:\n        DOVI configuration record: version: 1.0, profile: 8, level: 9, rpu flag: 1, el "
        "flag: 0, bl flag: 1, compatibility id: 4\n        Display Matrix: rotation of -90.00 degrees\n",
-       "hevc", "bt2020nc", "bt2020", "arib-std-b67", false, false, 10, p, 59.94, 0, 0, 8},
+       "hevc", "bt2020nc", "bt2020", "arib-std-b67", false, false, 10, p, "60000/1001", 0, 0, 8},
       {"HDR10 with its light levels in the container (5.1)",
        "  Stream #0:0[0x1](und): Video: hevc (Main 10) (hvc1 / 0x31637668), yuv420p10le(tv, "
        "bt2020nc/bt2020/smpte2084, progressive), 3840x2160 [SAR 1:1 DAR 16:9], 23.98 fps, 23.98 tbr, 24k tbn\n"
        "    Side data:\n      Mastering Display Metadata, has_primaries:1 has_luminance:1 r(0.6800,0.3200) "
        "g(0.2650,0.6900) b(0.1500 0.0600) wp(0.3127, 0.3290) min_luminance=0.005000, max_luminance=4000.000000\n"
        "      Content Light Level Metadata, MaxCLL=1500, MaxFALL=400\n",
-       "hevc", "bt2020nc", "bt2020", "smpte2084", false, false, 10, p, 23.98, 1500, 4000, 0},
+       "hevc", "bt2020nc", "bt2020", "smpte2084", false, false, 10, p, "24000/1001", 1500, 4000, 0},
       {"full range, some tags unknown, fewer bits than the format holds",
        "  Stream #0:0: Video: h264 (High 4:2:2), yuvj422p(10 bpc, pc, bt470bg/unknown/unknown), 1280x720, 50 fps\n",
-       "h264", "bt470bg", "", "", true, false, 10, p, 50, 0, 0, 0},
+       "h264", "bt470bg", "", "", true, false, 10, p, "50", 0, 0, 0},
       {"a yuvj format says full range by itself",
        "  Stream #0:0: Video: mjpeg (Baseline) (jpeg / 0x6765706A), yuvj420p, 640x480, 30 fps\n", "mjpeg", "", "", "",
-       true, false, 8, p, 30, 0, 0, 0},
+       true, false, 8, p, "30", 0, 0, 0},
       {"RGB", "  Stream #0:0: Video: qtrle (rle  / 0x20656C72), argb, 1920x1080, 24 fps\n", "qtrle", "", "", "", false,
-       true, 8, p, 24, 0, 0, 0},
+       true, 8, p, "24", 0, 0, 0},
       {"interlaced camcorder",
        "  Stream #0:0[0x1](und): Video: h264 (High) (avc1 / 0x31637661), yuv420p(tv, bt709, top first), 1920x1080 "
        "[SAR 1:1 DAR 16:9], 25 fps\n",
-       "h264", "bt709", "bt709", "bt709", false, false, 8, tff, 25, 0, 0, 0},
+       "h264", "bt709", "bt709", "bt709", false, false, 8, tff, "25", 0, 0, 0},
       {"DV with QuickTime's field atom (interleaved, bottom first)",
        "  Stream #0:0[0x1]: Video: dvvideo (dvc  / 0x20637664), yuv411p(bottom coded first (swapped)), 720x480 [SAR "
        "8:9 DAR 4:3], 28771 kb/s, SAR 10:11 DAR 15:11, 29.97 fps\n",
-       "dvvideo", "", "", "", false, false, 8, bff, 29.97, 0, 0, 0},
+       "dvvideo", "", "", "", false, false, 8, bff, "30000/1001", 0, 0, 0},
       {"interleaved top first",
        "  Stream #0:0: Video: prores (HQ) (apch / 0x68637061), yuv422p10le(top coded first (swapped)), 1920x1080, "
        "29.97 fps\n",
-       "prores", "", "", "", false, false, 10, tff, 29.97, 0, 0, 0},
+       "prores", "", "", "", false, false, 10, tff, "30000/1001", 0, 0, 0},
       {"bottom first said plainly",
        "  Stream #0:0: Video: dvvideo, yuv420p(bottom first), 720x576 [SAR 16:15 DAR 4:3], 25 fps\n", "dvvideo", "", "",
-       "", false, false, 8, bff, 25, 0, 0, 0},
+       "", false, false, 8, bff, "25", 0, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     StreamListing listing;
     listing.Feed(c.listing);
     listing.End();
-    const std::optional<SourcePicture> picture = listing.Picture();
+    const std::optional<SourceVideo>& picture = listing.Movie().video;
     ASSERT_TRUE(picture.has_value());
     EXPECT_EQ(picture->codec, c.codec);
     EXPECT_EQ(picture->colour.matrix, c.matrix);
@@ -206,7 +208,7 @@ TEST(StreamListing, ReadsColourFieldsAndRate) {
     EXPECT_EQ(picture->colour.rgb, c.rgb);
     EXPECT_EQ(picture->colour.bitDepth, c.bitDepth);
     EXPECT_EQ(picture->fields, c.fields);
-    EXPECT_DOUBLE_EQ(picture->frameRate, c.frameRate);
+    EXPECT_EQ(RationalText(picture->frameRate), c.frameRate);
     EXPECT_DOUBLE_EQ(picture->colour.contentLightMax, c.contentLight);
     EXPECT_DOUBLE_EQ(picture->colour.masteringPeak, c.masteringPeak);
     EXPECT_EQ(picture->colour.dolbyVisionProfile, c.dolbyVision);
@@ -236,7 +238,8 @@ TEST(StreamListing, TellsASourceWithoutPicture) {
   odd.Feed(input + "  Stream #0:0: Video: h264 (avc1 / 0x31637661), none, 0x0\n");
   odd.End();
   EXPECT_FALSE(odd.WithoutPicture());
-  EXPECT_FALSE(odd.Picture().has_value());
+  ASSERT_TRUE(odd.Movie().video.has_value());
+  EXPECT_EQ(odd.Movie().video->width, 0);
 }
 
 }  // namespace

@@ -1,10 +1,9 @@
-// Planning the conversion's one video filter chain (see video_chain.h).
-#include "front/video_chain.h"
+// Planning the conversion's video (see video_plan.h).
+#include "front/video_plan.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <numeric>
 #include <string_view>
 
 namespace front {
@@ -62,7 +61,7 @@ struct SourceReading {
   bool hlg = false;
 };
 
-SourceReading ReadSource(const SourcePicture& source) {
+SourceReading ReadSource(const SourceVideo& source) {
   const SourceColour& c = source.colour;
   SourceReading r;
   if (c.rgb) {
@@ -84,9 +83,9 @@ SourceReading ReadSource(const SourcePicture& source) {
   return r;
 }
 
-int ShownHeight(const SourcePicture& source) { return QuarterTurn(source.rotation) ? source.width : source.height; }
+int ShownHeight(const SourceVideo& source) { return QuarterTurn(source.rotation) ? source.width : source.height; }
 
-Colour TargetColour(const SourcePicture& source, const OutputVideo& output) {
+Colour TargetColour(const SourceVideo& source, const OutputVideo& output) {
   switch (output.kind) {
     case OutputKind::kDvd:
     case OutputKind::kVcd:
@@ -117,7 +116,7 @@ std::string Number(double value) {
 // The HDR peak over reference white: the content's brightest pixel where
 // the stream says it, else the mastering display's peak, else the fallback.
 // HLG is relative to its display: zimg maps it to its nominal 1000 cd/m2.
-double PeakOverWhite(const SourcePicture& source, const SourceReading& s) {
+double PeakOverWhite(const SourceVideo& source, const SourceReading& s) {
   double peak = kFallbackPeak;
   if (!s.hlg) {
     const SourceColour& c = source.colour;
@@ -139,7 +138,7 @@ constexpr const char* kKnee = "0.6";
 // The colour conversion, with the picture scaled to `size` on the way when
 // given ("w=..:h=..:"). The frames then say what they hold, so that every
 // filter after it and the encoder read the same description as the tags.
-std::string ColourFilter(const SourcePicture& source, const SourceReading& s, const Colour& target,
+std::string ColourFilter(const SourceVideo& source, const SourceReading& s, const Colour& target,
                          const std::string& size) {
   const std::string in = std::string("min=") + Find(kMatrices, s.matrix) + ":rin=" + (s.fullRange ? "pc" : "tv");
   const std::string out = std::string("m=") + target.matrix + ":t=" + target.transfer + ":r=tv";
@@ -163,47 +162,24 @@ std::string ColourFilter(const SourcePicture& source, const SourceReading& s, co
 constexpr double kPalRate = 25;
 constexpr double kNtscRate = 30000.0 / 1001;
 
-// A frame rate as FFmpeg's listing rounds it, made exact again: the NTSC
-// rates (n*1000/1001), whole rates, and anything else to a thousandth.
-struct Rate {
-  long long num;
-  long long den;
-};
-
-Rate ExactRate(double fps) {
-  const double ntsc = fps * 1.001;
-  if (std::fabs(ntsc - std::round(ntsc)) < 0.01 && std::fabs(fps - std::round(fps)) > 0.01) {
-    return {static_cast<long long>(std::round(ntsc)) * 1000, 1001};
-  }
-  if (std::fabs(fps - std::round(fps)) < 0.01) return {static_cast<long long>(std::round(fps)), 1};
-  return {static_cast<long long>(std::round(fps * 1000)), 1000};
-}
-
-std::string RateText(Rate r) {
-  const long long g = std::gcd(r.num, r.den);
-  r = {r.num / g, r.den / g};
-  return r.den == 1 ? std::to_string(r.num) : std::to_string(r.num) + "/" + std::to_string(r.den);
-}
-
 // A PSP plays at most 30 frames per second: a faster source keeps every
 // n-th frame, n as small as reaches 30 or less.
 constexpr double kPspMostRate = 30;
 constexpr int kPspMostDivisor = 8;
 
-std::string PspRate(double fps) {
-  if (!std::isfinite(fps) || fps <= kPspMostRate * 1.001) return "";
+std::string PspRate(Rational rate) {
+  const double fps = rate.Value();
+  if (!rate.Given() || fps <= kPspMostRate * 1.001) return "";
   const int divisor = static_cast<int>(std::ceil(fps / kPspMostRate - 0.002));
   // A rate no sensible divisor brings down (a listing's timebase rather than
   // a frame rate) gets NTSC's.
   if (divisor > kPspMostDivisor) return "fps=30000/1001";
-  Rate r = ExactRate(fps);
-  r.den *= divisor;
-  return "fps=" + RateText(r);
+  return "fps=" + RationalText({rate.num, rate.den * divisor});
 }
 
 }  // namespace
 
-FieldOrder ShownFieldOrder(const SourcePicture& source) {
+FieldOrder ShownFieldOrder(const SourceVideo& source) {
   // DV is interlaced bottom field first by its format (IEC 61834), even
   // where a container says progressive or nothing.
   if (source.codec == "dvvideo") {
@@ -212,7 +188,7 @@ FieldOrder ShownFieldOrder(const SourcePicture& source) {
   return source.fields;
 }
 
-VideoPlan PlanVideo(const SourcePicture& source, const OutputVideo& output) {
+VideoPlan PlanVideo(const SourceVideo& source, const OutputVideo& output) {
   const FieldOrder fields = ShownFieldOrder(source);
   const bool interlaced = fields != FieldOrder::kProgressive;
   const std::string parity = fields == FieldOrder::kTopFirst ? "tff" : "bff";
@@ -238,6 +214,7 @@ VideoPlan PlanVideo(const SourcePicture& source, const OutputVideo& output) {
   };
 
   VideoPlan plan;
+  plan.map = "0:v:0";
   std::vector<std::string> chain;
   if (!dvdFields) {
     if (interlaced) chain.push_back("bwdif=mode=send_frame:parity=" + parity + ":deint=all");
@@ -248,7 +225,7 @@ VideoPlan PlanVideo(const SourcePicture& source, const OutputVideo& output) {
     picture(chain, 1);
   } else {
     const double dvdRate = output.pal ? kPalRate : kNtscRate;
-    const bool sameRate = source.frameRate <= 0 || std::fabs(source.frameRate / dvdRate - 1) < 0.01;
+    const bool sameRate = !source.frameRate.Given() || std::fabs(source.frameRate.Value() / dvdRate - 1) < 0.01;
     bool topFirst = fields == FieldOrder::kTopFirst;
     if (sameRate) {
       // Each field drawn on its own, then woven again in the same order.
@@ -269,7 +246,7 @@ VideoPlan PlanVideo(const SourcePicture& source, const OutputVideo& output) {
       chain.push_back("weave=first_field=top");
       topFirst = true;
     }
-    plan.outputOptions = {"-flags:v", "+ildct+ilme", "-top", topFirst ? "1" : "0"};
+    plan.options = {"-flags:v", "+ildct+ilme", "-top", topFirst ? "1" : "0"};
   }
   if (fit) chain.push_back(SarFilter(*fit));
 
@@ -277,9 +254,8 @@ VideoPlan PlanVideo(const SourcePicture& source, const OutputVideo& output) {
   // The formats whose players assume BT.601 always say so where the stream
   // can; the others say what the pixels became, when they were converted.
   if (convert || output.kind != OutputKind::kSourceSize) {
-    plan.outputOptions.insert(plan.outputOptions.end(),
-                              {"-color_primaries", target.primaries, "-color_trc", target.transfer, "-colorspace",
-                               target.matrix, "-color_range", "tv"});
+    plan.options.insert(plan.options.end(), {"-color_primaries", target.primaries, "-color_trc", target.transfer,
+                                             "-colorspace", target.matrix, "-color_range", "tv"});
   }
   return plan;
 }

@@ -1,5 +1,6 @@
-// The one video filter chain of a conversion: the source's fields, colour and
-// shape made into what the output's players expect, in one place.
+// The video plan of a conversion: the stream it takes and its one filter
+// chain, the source's fields, colour and shape made into what the output's
+// players expect, in one place.
 //
 // Fields. An interlaced source (DV is bottom field first by its format,
 // whatever its container says) stays interlaced on a DVD: each field is
@@ -25,7 +26,7 @@
 #include <vector>
 
 #include "front/picture_fit.h"
-#include "front/source_picture.h"
+#include "front/source_movie.h"
 
 namespace front {
 
@@ -43,18 +44,20 @@ struct OutputVideo {
   std::optional<FixedFrame> frame;  // the frame to fit the picture into
 };
 
-// What the conversion gets for its picture: the video filter (empty: none)
-// and the output options that go with it (colour tags, interlaced coding).
+// What the conversion gets for its video: the stream it maps ("0:v:0"), the
+// video filter (empty: none) and the output options that go with it (colour
+// tags, interlaced coding).
 struct VideoPlan {
+  std::string map;
   std::string filter;
-  std::vector<std::string> outputOptions;
+  std::vector<std::string> options;
 };
 
 // The field order the picture is shown in, with DV's own rule.
-FieldOrder ShownFieldOrder(const SourcePicture& source);
+FieldOrder ShownFieldOrder(const SourceVideo& source);
 
 // The plan for converting `source` into `output`.
-VideoPlan PlanVideo(const SourcePicture& source, const OutputVideo& output);
+VideoPlan PlanVideo(const SourceVideo& source, const OutputVideo& output);
 
 // The HDR peak assumed where the source does not say (cd/m2): HLG's nominal
 // display peak, and the usual PQ grading peak.

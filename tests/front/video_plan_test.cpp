@@ -1,7 +1,7 @@
 // The one video filter chain of a conversion: what each source gets in each
 // kind of output (fields, colour, shape, rate). What FFmpeg then makes of
 // these chains is measured from real files by front_look_tests.
-#include "front/video_chain.h"
+#include "front/video_plan.h"
 
 #include <gtest/gtest.h>
 
@@ -24,18 +24,18 @@ struct Source {
   double fps;
 };
 
-SourcePicture Picture(const Source& s) {
-  SourcePicture p;
+SourceVideo Picture(const Source& s) {
+  SourceVideo p;
   p.width = s.width;
   p.height = s.height;
-  p.sarNum = p.sarDen = 1;
+  p.sar = {1, 1};
   p.codec = s.codec;
   p.colour.matrix = s.matrix;
   p.colour.primaries = s.primaries;
   p.colour.transfer = s.transfer;
   p.colour.fullRange = s.fullRange;
   p.fields = s.fields;
-  p.frameRate = s.fps;
+  p.frameRate = ListedRate(s.fps);
   return p;
 }
 
@@ -68,7 +68,7 @@ struct PlanCase {
 void ExpectPlan(const PlanCase& c) {
   const VideoPlan plan = PlanVideo(Picture(c.source), c.output);
   EXPECT_EQ(plan.filter, c.filter) << c.what;
-  EXPECT_EQ(plan.outputOptions, c.options) << c.what;
+  EXPECT_EQ(plan.options, c.options) << c.what;
 }
 
 Args Joined(Args a, const Args& b) {
@@ -153,7 +153,7 @@ TEST(PlanVideo, TonesPqDownFromThePeakTheSourceSays) {
           .filter;
   EXPECT_NE(hlg709.find("tin=arib-std-b67:pin=bt709:t=linear"), std::string::npos) << hlg709;
   for (const Case& c : cases) {
-    SourcePicture pq =
+    SourceVideo pq =
         Picture({3840, 2160, "hevc", "bt2020nc", "bt2020", "smpte2084", false, FieldOrder::kProgressive, 24});
     pq.colour.contentLightMax = c.contentLight;
     pq.colour.masteringPeak = c.masteringPeak;
@@ -217,7 +217,7 @@ TEST(PlanVideo, LeavesTheFieldsOfAProgressiveSourceAlone) {
         for (const char* fieldWork : {"bwdif", "separatefields", "weave", "setfield", "select"}) {
           EXPECT_EQ(plan.filter.find(fieldWork), std::string::npos) << codec << " " << fps << ": " << plan.filter;
         }
-        for (const std::string& option : plan.outputOptions) {
+        for (const std::string& option : plan.options) {
           EXPECT_TRUE(option != "-flags:v" && option != "-top") << codec << " " << fps;
         }
       }
@@ -243,7 +243,7 @@ TEST(PlanVideo, BringsAPspMovieDownTo30FramesASecond) {
   };
   for (const auto& [fps, expected] : cases) {
     // An SD BT.601 source, so that only the fit and the rate are planned.
-    SourcePicture s =
+    SourceVideo s =
         Picture({640, 480, "h264", "smpte170m", "smpte170m", "smpte170m", false, FieldOrder::kProgressive, fps});
     const std::string filter = PlanVideo(s, kPsp).filter;
     const std::string fit = "scale=362:272,pad=480:272:58:0,setsar=1/1";

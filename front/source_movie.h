@@ -1,10 +1,14 @@
-// What the front knows of a source's picture: what FFmpeg's listing of its
-// streams says of the first video stream (size, pixel aspect, rotation,
-// colour, fields, frame rate). The picture fit, the colour conversion and the
-// field handling are planned from it.
+// What the front knows of a source before converting it: what FFmpeg's
+// listing of its streams says of the movie, its video (size, pixel aspect,
+// rotation, colour, fields, frame rate) and every audio stream. The video
+// and audio plans are made from it.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "front/rational.h"
 
 namespace front {
 
@@ -34,17 +38,32 @@ struct SourceColour {
   int dolbyVisionProfile = 0;  // 0: no Dolby Vision configuration
 };
 
-// A source's picture as FFmpeg's listing of its streams tells it.
-struct SourcePicture {
-  int width = 0;  // coded size, before rotation
+// The movie's video stream as FFmpeg lists it.
+struct SourceVideo {
+  int index = 0;  // the stream's number in the file ("Stream #0:1": 1)
+  int width = 0;  // coded size, before rotation; 0: not given
   int height = 0;
-  int sarNum = 0;  // pixel aspect; 0: not given, which players show square
-  int sarDen = 0;
+  Rational sar;         // pixel aspect; not given: players show it square
   double rotation = 0;  // degrees, as the display matrix gives them
   std::string codec;    // FFmpeg's decoder name ("h264", "dvvideo")
   SourceColour colour;
   FieldOrder fields = FieldOrder::kProgressive;  // as listed; see ShownFieldOrder
-  double frameRate = 0;                          // frames per second; 0: not given
+  Rational frameRate;                            // the average rate; not given: 0
+};
+
+// An audio stream as FFmpeg lists it.
+struct SourceAudio {
+  int index = 0;      // the stream's number in the file
+  std::string codec;  // FFmpeg's name ("aac", "pcm_s16le")
+  bool isDefault = false;
+};
+
+// The first input of FFmpeg's listing.
+struct SourceMovie {
+  int streams = 0;  // of every kind
+  // The first video stream that is not a cover picture.
+  std::optional<SourceVideo> video;
+  std::vector<SourceAudio> audio;  // in the file's order
 };
 
 }  // namespace front
