@@ -57,13 +57,23 @@ std::vector<std::string> FfmpegArguments(const FfmpegCommand& command) {
   }
   for (const FfmpegOutput& output : command.outputs) {
     Append(args, output.options);
-    if (!output.video.filter.empty()) Append(args, {"-vf", output.video.filter});
-    Append(args, output.video.options);
-    // FFmpeg chooses the streams itself where no map is given, and maps
-    // nothing else once one is.
-    if (!output.audio.map.empty()) Append(args, {"-map", output.video.map, "-map", output.audio.map});
-    if (!output.audio.filter.empty()) Append(args, {"-af", output.audio.filter});
-    Append(args, output.audio.options);
+    const VideoPlan& video = output.video;
+    const AudioPlan& audio = output.audio;
+    // FFmpeg maps nothing but what it is told once it is told one map.
+    const bool mapped = video.stream >= 0;
+    if (mapped) Append(args, {"-map", "0:" + std::to_string(video.stream)});
+    if (!video.filter.empty()) Append(args, {"-vf", video.filter});
+    Append(args, video.options);
+    if (mapped && !audio.generated.empty()) Append(args, {"-map", "1:a:0"});
+    if (mapped && audio.streams.size() == 1) Append(args, {"-map", "0:" + std::to_string(audio.streams[0])});
+    if (mapped && audio.streams.size() > 1) {
+      std::string graph;
+      for (const int stream : audio.streams) graph += "[0:" + std::to_string(stream) + "]";
+      Append(args, {"-filter_complex", graph + audio.filter + "[audio]", "-map", "[audio]"});
+    } else if (!audio.filter.empty()) {
+      Append(args, {"-af", audio.filter});
+    }
+    Append(args, audio.options);
     args.push_back(output.file);
   }
   Append(args, command.trailing);

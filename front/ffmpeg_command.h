@@ -42,10 +42,10 @@ FfmpegCommand SplitFfmpegLine(const std::vector<std::string>& args);
 bool IsFfmpegFlag(const std::string& option);
 
 // The arguments, in this order: the global options; each input's options
-// and -i; a generated audio source as the input after the first; each
-// output's own options, its video filter and options, its maps (the
-// video's, then the audio's), its audio filter and options, and its file;
-// the trailing options.
+// and -i, a generated sound as the input after the first; for each output
+// its own options, then its video (map, filter, options), then its audio
+// (map, filter or filter graph, options), then its file; the trailing
+// options. Where the video plan maps nothing, FFmpeg chooses the streams.
 std::vector<std::string> FfmpegArguments(const FfmpegCommand& command);
 
 }  // namespace front

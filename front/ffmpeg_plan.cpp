@@ -16,13 +16,16 @@ bool IsAudioCodecOption(std::string_view option) {
 // What the program's options say of the output.
 struct OutputFormat {
   bool psp = false;                                 // the last -f is psp: a PSP movie
+  bool avi = false;                                 // ... or avi
   std::optional<FixedFrame> target;                 // the last -target with a known frame
   OutputKind targetKind = OutputKind::kSourceSize;  // and what it makes
   bool pal = false;
+  Rational targetRate;
   std::optional<FixedFrame> size;  // the last valid -s
 };
 
-// What FFmpeg's -target gives each of them: the frame of the TV system.
+// What FFmpeg's -target gives each of them: the frame and rate of the TV
+// system.
 std::optional<FixedFrame> TargetFrame(const std::string& v) {
   const bool pal = v == "pal-dvd" || v == "pal-vcd";
   const bool ntsc = v == "ntsc-dvd" || v == "ntsc-vcd" || v == "film-dvd" || v == "film-vcd";
@@ -69,6 +72,7 @@ OutputFormat MapOptions(std::vector<std::string>& options) {
     if (IsAudioCodecOption(option) && *value == "libfaac") *value = "aac";
     if (option == "-f") {
       format.psp = *value == "psp";
+      format.avi = *value == "avi";
     } else if (option == "-target") {
       if (const std::optional<FixedFrame> frame = TargetFrame(*value)) {
         format.target = frame;
@@ -76,6 +80,9 @@ OutputFormat MapOptions(std::vector<std::string>& options) {
         // The film targets make progressive NTSC pictures, as a VCD's are.
         const bool dvd = frame->aspect == FrameAspect::kDvd && value->rfind("film-", 0) != 0;
         format.targetKind = dvd ? OutputKind::kDvd : OutputKind::kVcd;
+        format.targetRate = format.pal                      ? Rational{25, 1}
+                            : value->rfind("film-", 0) == 0 ? Rational{24000, 1001}
+                                                            : Rational{30000, 1001};
       }
     } else if (option == "-s") {
       if (const std::optional<FixedFrame> frame = SizeFrame(*value)) format.size = frame;
@@ -90,6 +97,7 @@ OutputVideo OutputVideoOf(const OutputFormat& format) {
     output.frame = format.target;
     output.kind = format.targetKind;
     output.pal = format.pal;
+    output.rate = format.targetRate;
   } else if (format.psp) {
     output.frame = format.size;
     output.kind = OutputKind::kPsp;
@@ -100,7 +108,38 @@ OutputVideo OutputVideoOf(const OutputFormat& format) {
 OutputAudio OutputAudioOf(const OutputFormat& format) {
   OutputAudio output;
   output.required = format.psp;
+  output.avi = format.avi;
   return output;
+}
+
+// A stream as the front's lines name it: "stream #0:1, none (apac)".
+template <typename Stream>
+std::string Named(const Stream& stream) {
+  std::string name = "stream #0:" + std::to_string(stream.index) + ", " + stream.codec;
+  if (!stream.tag.empty() && stream.tag != stream.codec) name += " (" + stream.tag + ")";
+  return name;
+}
+
+// Why the listing shows that `movie` cannot be converted whole, if it does.
+std::optional<std::string> Refusal(const std::string& source, const SourceMovie& movie, const AudioPlan& audio) {
+  const std::string nothing = ": nothing was converted.";
+  const SourceVideo& video = *movie.video;
+  // FFmpeg opens no file a movie refers to (its mov reader's enable_drefs
+  // is off), and neither does the front: a name in a movie must not choose
+  // what is read.
+  if (video.external) {
+    return source + ": its media is in another file (a reference movie, " + Named(video) + "), which is not opened" +
+           nothing;
+  }
+  if (!video.decoder) return source + ": FFmpeg has no decoder for its video (" + Named(video) + ")" + nothing;
+  if (audio.undecodable) {
+    const SourceAudio& sound = *audio.undecodable;
+    if (sound.external) {
+      return source + ": its sound is in another file (" + Named(sound) + "), which is not opened" + nothing;
+    }
+    return source + ": FFmpeg has no decoder for its sound (" + Named(sound) + ")" + nothing;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -137,13 +176,19 @@ FfmpegRun PlanFfmpegRun(const std::vector<std::string>& frontArgs, const StreamL
   }
   FfmpegOutput& output = command.outputs[0];
   const OutputFormat& format = formats[0];
-  output.video.map = "0:v:0";
-  // A picture whose size the listing did not give is left to FFmpeg as
-  // before; the conversion then says what is wrong with it.
-  if (movie.video && movie.video->width > 0 && movie.video->height > 0) {
-    output.video = PlanVideo(*movie.video, OutputVideoOf(format));
-  }
+  output.video = PlanVideo(movie, OutputVideoOf(format));
   output.audio = PlanAudio(movie, OutputAudioOf(format));
+  if (movie.video) {
+    run.refusal = Refusal(source, movie, output.audio);
+    if (run.refusal) return run;
+    ExpectedOutput expected{source, output.file, Named(*movie.video), "", movie.duration};
+    if (!output.audio.streams.empty()) {
+      for (const SourceAudio& audio : movie.audio) {
+        if (audio.index == output.audio.streams[0]) expected.audio = Named(audio);
+      }
+    }
+    run.expected = expected;
+  }
   run.args = FfmpegArguments(command);
   return run;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "front/conversion_report.h"
 #include "front/stream_listing.h"
 
 namespace front {
@@ -25,6 +26,12 @@ struct FfmpegRun {
   // to be run (FFmpeg would write a file without video and call it a
   // success).
   std::optional<std::string> sourceWithoutPicture;
+  // A movie the listing shows FFmpeg cannot convert whole (a picture or the
+  // only sound it has no decoder for, media in another file): the line that
+  // says so. Nothing is to be run.
+  std::optional<std::string> refusal;
+  // What a conversion must make (ConversionReport judges its run).
+  std::optional<ExpectedOutput> expected;
 };
 
 // Runs FFmpeg with `listArgs` (StreamListArguments) and feeds its text to

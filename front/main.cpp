@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "front/console_relay.h"
+#include "front/conversion_report.h"
 #include "front/ffmpeg_plan.h"
 #include "front/platform.h"
 
@@ -14,20 +15,27 @@ namespace {
 // Exit codes of the front's own failures, as a shell gives them.
 constexpr int kNotFound = 127;
 constexpr int kCannotStart = 126;
-// A source that is no movie.
-constexpr int kNoPicture = 1;
+// A source that is no movie, or a movie FFmpeg cannot convert whole.
+constexpr int kCannotConvert = 1;
 
+// Relays FFmpeg's console, and reads what the conversion made from it.
 class RelaySink : public front::TextSink {
  public:
-  void Text(std::string_view piece) override { relay_.Text(piece); }
+  void Text(std::string_view piece) override {
+    relay_.Text(piece);
+    report_.Feed(piece);
+  }
   void Idle() override { relay_.Idle(); }
   void End() {
     relay_.End();
+    report_.End();
     front::FinishOutput();
   }
+  const front::ConversionReport& Report() const { return report_; }
 
  private:
   front::ConsoleRelay relay_{[](std::string_view text) { front::WriteOutput(text); }};
+  front::ConversionReport report_;
 };
 
 // Takes FFmpeg's listing of a movie's streams; none of it reaches the console.
@@ -74,11 +82,29 @@ int main(int argc, char** argv) {
   if (run.sourceWithoutPicture) {
     front::WriteMessage("Flickwright.dll: " + *run.sourceWithoutPicture +
                         " has no picture (no video stream): only a movie can be converted.\n");
-    return kNoPicture;
+    return kCannotConvert;
   }
+  if (run.refusal) {
+    front::WriteMessage("Flickwright.dll: " + *run.refusal + "\n");
+    return kCannotConvert;
+  }
+  // The program names an output that is not there yet; FFmpeg overwrites
+  // whatever is.
+  const bool outputWasThere = run.expected && front::PathExists(run.expected->file);
   RelaySink sink;
   const std::optional<int> code = runFfmpeg(run.args, sink);
   sink.End();
+  if (code == 0 && run.expected) {
+    if (const std::optional<std::string> shortfall = front::Shortfall(*run.expected, sink.Report())) {
+      // A file without its picture or sound is no copy of the movie. The
+      // one this run wrote goes; one that was there before stays.
+      const std::string& file = run.expected->file;
+      const bool removed = !outputWasThere && front::RemoveFile(file);
+      front::WriteMessage("Flickwright.dll: " + *shortfall +
+                          (removed ? " What FFmpeg wrote was removed.\n" : " " + file + " lacks it.\n"));
+      return kCannotConvert;
+    }
+  }
   if (!code) {
     std::string tried = ffmpegs[started ? chosen : 0];
     for (size_t i = 1; !started && i < ffmpegs.size(); ++i) tried += ", nor " + ffmpegs[i];

@@ -87,6 +87,23 @@ PictureFit FieldFit(PictureFit fit, const FixedFrame& frame) {
   return fit;
 }
 
+PictureSize Mpeg4Size(PictureSize size) {
+  const int w = size.width, h = size.height;
+  if (w <= 0 || h <= 0) return size;
+  if (w % 2 == 0 && h % 2 == 0 && w <= kMostMpeg4Side && h <= kMostMpeg4Side) return size;
+  // The longer side sets the scale; the other follows it.
+  const int longer = std::max(w, h);
+  const double scale = std::min(1.0, static_cast<double>(kMostMpeg4Side) / longer);
+  // To the nearest even number, halves down, within [2, kMostMpeg4Side].
+  auto even = [](double v) {
+    const int e = 2 * static_cast<int>(std::ceil(v / 2 - 0.5));
+    return std::min(kMostMpeg4Side, std::max(2, e));
+  };
+  const int longSide = even(longer * scale);
+  const int shortSide = even(static_cast<double>(std::min(w, h)) * longSide / longer);
+  return w >= h ? PictureSize{longSide, shortSide} : PictureSize{shortSide, longSide};
+}
+
 std::string ScaleFilter(const PictureFit& fit, int lines) {
   return "scale=" + std::to_string(fit.pictureWidth) + ":" + std::to_string(fit.pictureHeight / lines);
 }

@@ -67,6 +67,25 @@ bool QuarterTurn(double degrees);
 // turn.
 Rational ShownAspect(int64_t width, int64_t height, Rational sar, double rotation);
 
+// A picture's size in pixels.
+struct PictureSize {
+  int width = 0;
+  int height = 0;
+
+  bool operator==(const PictureSize& o) const { return width == o.width && height == o.height; }
+};
+
+// The sides of a picture MPEG-4 Part 2 codes: even (4:2:0 shares each colour
+// sample between pixel pairs), and below 8192 (13 bits in the stream's
+// header).
+inline constexpr int kMostMpeg4Side = 8190;
+
+// The size the MPEG-4 formats code a picture of `size` in (the picture as
+// FFmpeg hands it over, upright): the picture's own where it fits, else the
+// nearest even size scaled as a whole, so that its shape stays, and down to
+// fit kMostMpeg4Side. Ties go down, never growing the picture.
+PictureSize Mpeg4Size(PictureSize size);
+
 // The filters that make FFmpeg draw `fit` into `frame`; they work on the
 // picture as FFmpeg hands it over, already turned upright by its automatic
 // rotation (FFmpeg 4.1 to 7 alike). Only scale, pad and setsar.

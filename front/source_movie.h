@@ -45,7 +45,15 @@ struct SourceVideo {
   int height = 0;
   Rational sar;         // pixel aspect; not given: players show it square
   double rotation = 0;  // degrees, as the display matrix gives them
-  std::string codec;    // FFmpeg's decoder name ("h264", "dvvideo")
+  std::string codec;    // FFmpeg's name ("h264", "dvvideo"; "none": unknown to it)
+  std::string tag;      // the codec's tag in the file ("avc1")
+  // A decoder gave the stream's pixel format; without one, FFmpeg either had
+  // no decoder or says it tried (see decoder).
+  bool formatGiven = true;
+  // As far as the listing shows, FFmpeg can decode the stream: the codec is
+  // known to it and it has a decoder for it.
+  bool decoder = true;
+  bool external = false;  // its media is in another file, which is not opened
   SourceColour colour;
   FieldOrder fields = FieldOrder::kProgressive;  // as listed; see ShownFieldOrder
   Rational frameRate;                            // the average rate; not given: 0
@@ -53,14 +61,20 @@ struct SourceVideo {
 
 // An audio stream as FFmpeg lists it.
 struct SourceAudio {
-  int index = 0;      // the stream's number in the file
-  std::string codec;  // FFmpeg's name ("aac", "pcm_s16le")
-  bool isDefault = false;
+  int index = 0;            // the stream's number in the file
+  std::string codec;        // FFmpeg's name ("aac", "pcm_s16le"; "none": unknown to it)
+  std::string tag;          // the codec's tag in the file ("mp4a", "apac")
+  std::string layout;       // its channels as FFmpeg names them ("stereo", "1 channels (FL)")
+  bool formatGiven = true;  // a decoder gave its sample format (see SourceVideo)
+  bool decoder = true;
+  bool external = false;
+  bool isDefault = false;  // flagged as the one to play
 };
 
 // The first input of FFmpeg's listing.
 struct SourceMovie {
-  int streams = 0;  // of every kind
+  double duration = 0;  // seconds, as listed (to the hundredth); 0: not given
+  int streams = 0;      // of every kind
   // The first video stream that is not a cover picture.
   std::optional<SourceVideo> video;
   std::vector<SourceAudio> audio;  // in the file's order

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,15 @@ bool IsRgbFormat(std::string_view format) {
     if (format.rfind(rgb, 0) == 0) return true;
   }
   return false;
+}
+
+// The codec's name and its tag in the file, from the first item of a
+// stream's line: "aac (LC) (mp4a / 0x6134706D)", "none (apac / 0x63617061)".
+void ReadCodec(std::string_view item, std::string& codec, std::string& tag) {
+  codec = std::string(item.substr(0, item.find(' ')));
+  const size_t hex = item.rfind(" / 0x");
+  const size_t open = hex == std::string_view::npos ? hex : item.rfind('(', hex);
+  if (open != std::string_view::npos) tag = std::string(item.substr(open + 1, hex - open - 1));
 }
 
 // "yuv420p10le(10 bpc, tv, bt2020nc/bt2020/arib-std-b67, progressive)": the
@@ -133,7 +143,9 @@ void ReadPixelFormat(std::string_view item, SourceVideo& picture) {
 // width is 0.
 void ReadVideoLine(std::string_view line, SourceVideo& picture) {
   const std::vector<std::string_view> items = StreamItems(line.substr(std::min(line.size(), kVideoMark.size())));
-  if (!items.empty()) picture.codec = std::string(items[0].substr(0, items[0].find(' ')));
+  ReadCodec(items[0], picture.codec, picture.tag);
+  // FFmpeg writes "none" where no decoder gave a pixel format.
+  picture.formatGiven = items.size() > 1 && items[1] != "none";
   if (items.size() > 1) ReadPixelFormat(items[1], picture);
   for (std::string_view item : items) {
     const size_t fps = item.find(" fps");
@@ -177,13 +189,62 @@ int StreamIndex(std::string_view line) {
 // A stream's dispositions follow its parameters: "... 128 kb/s (default)".
 bool IsDefault(std::string_view line) { return line.find(" (default)") != std::string_view::npos; }
 
+// FFmpeg's names of sample formats ("s32 (24 bit)" for 24-bit PCM).
+bool IsSampleFormat(std::string_view item) {
+  const std::string_view name = item.substr(0, item.find(' '));
+  for (std::string_view format :
+       {"u8", "s16", "s32", "s64", "flt", "dbl", "u8p", "s16p", "s32p", "s64p", "fltp", "dblp"}) {
+    if (name == format) return true;
+  }
+  return false;
+}
+
+// "aac (LC) (mp4a / 0x6134706D), 48000 Hz, stereo, fltp, 128 kb/s": the
+// channel layout follows the sample rate, and the sample format follows the
+// layout where a decoder gave one.
 SourceAudio ReadAudioLine(int index, std::string_view line) {
   SourceAudio audio;
   audio.index = index;
   const std::vector<std::string_view> items = StreamItems(line.substr(line.find(kAudioMark) + kAudioMark.size()));
-  if (!items.empty()) audio.codec = std::string(items[0].substr(0, items[0].find(' ')));
+  ReadCodec(items[0], audio.codec, audio.tag);
+  for (size_t i = 1; i + 1 < items.size(); ++i) {
+    const std::string_view hz = items[i];
+    if (hz.size() > 3 && hz.compare(hz.size() - 3, 3, " Hz") == 0) {
+      audio.layout = std::string(items[i + 1]);
+      audio.formatGiven = i + 2 < items.size() && IsSampleFormat(items[i + 2]);
+      break;
+    }
+  }
   audio.isDefault = IsDefault(line);
   return audio;
+}
+
+// "[mov,mp4,m4a,3gp,3g2,mj2 @ 0x55d1e50a9840] Skipped opening external
+// track: stream 0, alias: ...": a warning of FFmpeg's about stream N.
+// Warnings start with the log's context in brackets, so a metadata value
+// (indented) cannot pose as one.
+std::optional<int> StreamWarned(std::string_view line, std::string_view warning) {
+  if (line.empty() || line[0] != '[') return std::nullopt;
+  const size_t at = line.find(warning);
+  if (at == std::string_view::npos) return std::nullopt;
+  size_t from = at + warning.size();
+  int index = 0;
+  if (!ReadCount(line, from, index)) return std::nullopt;
+  return index;
+}
+
+// "  Duration: 00:03:25.04, start: 0.000000, bitrate: 794 kb/s".
+double ReadDuration(std::string_view line) {
+  int h = 0, m = 0, s = 0, cs = 0;
+  size_t at = 0;
+  if (!ReadCount(line, at, h) || line.substr(at, 1) != ":") return 0;
+  ++at;
+  if (!ReadCount(line, at, m) || line.substr(at, 1) != ":") return 0;
+  ++at;
+  if (!ReadCount(line, at, s) || line.substr(at, 1) != ".") return 0;
+  ++at;
+  if (!ReadCount(line, at, cs)) return 0;
+  return h * 3600.0 + m * 60.0 + s + cs / 100.0;
 }
 
 }  // namespace
@@ -200,7 +261,24 @@ void StreamListing::Feed(std::string_view piece) {
   }
 }
 
-void StreamListing::End() { Line(); }
+void StreamListing::End() {
+  Line();
+  // FFmpeg says it could not find a stream's parameters when its decoder
+  // gave none; a stream without a format and without that warning had no
+  // decoder to give one.
+  auto decodable = [&](const std::string& codec, bool formatGiven, int index) {
+    return codec != "none" && (formatGiven || triedToDecode_.count(index) > 0);
+  };
+  auto external = [&](int index) { return externalTracks_.count(index) > 0; };
+  if (movie_.video) {
+    movie_.video->decoder = decodable(movie_.video->codec, movie_.video->formatGiven, movie_.video->index);
+    movie_.video->external = external(movie_.video->index);
+  }
+  for (SourceAudio& audio : movie_.audio) {
+    audio.decoder = decodable(audio.codec, audio.formatGiven, audio.index);
+    audio.external = external(audio.index);
+  }
+}
 
 void StreamListing::Line() {
   // "  Stream #0:1[0x2](und): Audio: aac ..." in every FFmpeg since 4.
@@ -209,7 +287,15 @@ void StreamListing::Line() {
   std::string_view line = line_;
   const size_t start = line.find_first_not_of(' ');
   line = start == std::string_view::npos ? std::string_view() : line.substr(start);
-  if (line.rfind(kStreamMark, 0) == 0) {
+  if (const std::optional<int> index = StreamWarned(line, "Could not find codec parameters for stream ")) {
+    // "... (Audio: aac ...): unspecified sample format": FFmpeg had a
+    // decoder but it gave nothing yet; an unknown codec has none.
+    if (line.find("): unknown codec") == std::string_view::npos) triedToDecode_.insert(*index);
+  } else if (const std::optional<int> index = StreamWarned(line, "Skipped opening external track: stream ")) {
+    externalTracks_.insert(*index);
+  } else if (line.rfind("Duration: ", 0) == 0 && movie_.duration == 0 && movie_.streams == 0) {
+    movie_.duration = ReadDuration(line.substr(10));
+  } else if (line.rfind(kStreamMark, 0) == 0) {
     ++movie_.streams;
     inVideo_ = false;
     const int index = StreamIndex(line);

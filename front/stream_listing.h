@@ -1,10 +1,13 @@
 // What the front learns about a source before a conversion: FFmpeg lists the
 // source's streams first (it opens the file, prints the listing and stops: a
 // fraction of a second), and StreamListing reads the movie from that text
-// (source_movie.h): its video stream, if any, and every audio stream.
+// (source_movie.h): its length, its video stream, if any, and every audio
+// stream, with FFmpeg's warnings about them (no decoder, media in another
+// file).
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -29,7 +32,9 @@ class StreamListing {
   void ReadSideData(std::string_view line);
 
   std::string line_;
-  bool inVideo_ = false;  // the lines after the video stream's own
+  std::set<int> triedToDecode_;   // streams FFmpeg had a decoder for, but got no format from
+  std::set<int> externalTracks_;  // streams whose media is in another file
+  bool inVideo_ = false;          // the lines after the video stream's own
   bool rotationSeen_ = false;
   SourceMovie movie_;
 };

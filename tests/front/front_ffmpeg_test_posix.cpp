@@ -152,8 +152,10 @@ TEST_F(FrontWithFfmpeg, EveryFormatGivesTheFileItNamesAndReportsProgressInSecond
       if (*e.tag) {
         EXPECT_EQ(v->tag, e.tag);
       }
-      EXPECT_EQ(v->width, e.width ? e.width : clip.width);
-      EXPECT_EQ(v->height, e.height ? e.height : clip.height);
+      // The formats that keep the source's size code an odd one as the
+      // nearest even size (here one pixel less each way).
+      EXPECT_EQ(v->width, e.width ? e.width : clip.width - clip.width % 2);
+      EXPECT_EQ(v->height, e.height ? e.height : clip.height - clip.height % 2);
       const ProbedStream* a = p.First("audio");
       if (clip.channels == 0 && e.index == 7) {
         // FFmpeg's PSP muxer wants a sound track: a silent stereo one, as

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace front {
 namespace {
@@ -240,6 +241,147 @@ TEST(StreamListing, TellsASourceWithoutPicture) {
   EXPECT_FALSE(odd.WithoutPicture());
   ASSERT_TRUE(odd.Movie().video.has_value());
   EXPECT_EQ(odd.Movie().video->width, 0);
+}
+
+// Every sound track and what the listing says of its decoding; the movie's
+// length; media in another file. Lines as FFmpeg 4.1, 5.1 (Debian's) and
+// 7.1 print them, warnings included.
+TEST(StreamListing, ReadsEverySoundTrackAndWhatFfmpegCanDecode) {
+  struct Track {
+    int index;
+    const char* codec;
+    const char* tag;
+    const char* layout;
+    bool decoder, isDefault;
+  };
+  struct Case {
+    const char* what;
+    std::string listing;
+    double duration;
+    bool videoDecoder, videoExternal;
+    std::vector<Track> audio;
+  };
+  const std::string video51 =
+      "  Stream #0:0[0x1]: Video: h264 (Constrained Baseline) (avc1 / 0x31637661), yuv420p(progressive), 320x240 [SAR "
+      "1:1 DAR 4:3], 777 kb/s, 30 fps, 30 tbr, 15360 tbn (default)\n";
+  const Case cases[] = {
+      {"4.1, one AAC track",
+       "  Duration: 00:00:02.00, start: 0.000000, bitrate: 614 kb/s\n"
+       "    Stream #0:0(und): Video: h264 (High) (avc1 / 0x31637661), yuv420p, 1920x1080, 29.97 fps (default)\n"
+       "    Stream #0:1(und): Audio: aac (LC) (mp4a / 0x6134706D), 44100 Hz, stereo, fltp, 2 kb/s (default)\n",
+       2.0,
+       true,
+       false,
+       {{1, "aac", "mp4a", "stereo", true, true}}},
+      {"7.1, an iPhone's spatial audio (default, no decoder) before its AAC",
+       "[in#0/mov,mp4,m4a,3gp,3g2,mj2 @ 0x5c3d5fd0000] Could not find codec parameters for stream 1 (Audio: none "
+       "(apac / 0x63617061), 48000 Hz, 4.0, 390 kb/s): unknown codec\n"
+       "Consider increasing the value for the 'analyzeduration' (0) and 'probesize' (5000000) options\n"
+       "  Duration: 00:01:05.47, start: 0.000000, bitrate: 12571 kb/s\n"
+       "  Stream #0:0[0x1](und): Video: hevc (Main 10) (hvc1 / 0x31637668), yuv420p10le(tv, bt2020nc/bt2020/"
+       "arib-std-b67), 1920x1080, 11941 kb/s, 29.98 fps, 29.97 tbr, 600 tbn (default)\n"
+       "  Stream #0:1[0x2](und): Audio: none (apac / 0x63617061), 48000 Hz, 4.0, 390 kb/s (default)\n"
+       "      Metadata:\n        handler_name    : Core Media Audio\n"
+       "  Stream #0:2[0x3](und): Audio: aac (LC) (mp4a / 0x6134706D), 48000 Hz, stereo, fltp, 214 kb/s\n"
+       "  Stream #0:3[0x4](und): Data: none (mebx / 0x7862656D), 0 kb/s (default)\n",
+       65.47,
+       true,
+       false,
+       {{1, "none", "apac", "4.0", false, true}, {2, "aac", "mp4a", "stereo", true, false}}},
+      {"5.1, two mono tracks labelled left and right, 24-bit PCM",
+       "  Duration: 00:00:04.00, start: 0.000000, bitrate: 2346 kb/s\n" + video51 +
+           "  Stream #0:1[0x2]: Audio: pcm_s24le (in24 / 0x34326E69), 48000 Hz, 1 channels (FL), s32 (24 bit), 1152 "
+           "kb/s (default)\n"
+           "  Stream #0:2[0x3]: Audio: pcm_s24le (in24 / 0x34326E69), 48000 Hz, 1 channels (FR), s32 (24 bit), 1152 "
+           "kb/s\n",
+       4.0,
+       true,
+       false,
+       {{1, "pcm_s24le", "in24", "1 channels (FL)", true, true},
+        {2, "pcm_s24le", "in24", "1 channels (FR)", true, false}}},
+      // A codec FFmpeg knows but has no decoder for in this build: no sample
+      // format, and no complaint about it (FFmpeg tried no decoder).
+      {"5.1, a known codec without its decoder",
+       "  Duration: N/A, start: 0.000000, bitrate: N/A\n" + video51 +
+           "  Stream #0:1[0x2]: Audio: qdm2 (QDM2 / 0x324D4451), 22050 Hz, stereo, 48 kb/s (default)\n",
+       0,
+       true,
+       false,
+       {{1, "qdm2", "QDM2", "stereo", false, true}}},
+      // A decoder that has not given a format yet, which FFmpeg says: it may
+      // still decode while converting.
+      {"5.1, a decoder that gave nothing while listing",
+       "[mov,mp4,m4a,3gp,3g2,mj2 @ 0x55d1e50a9840] Could not find codec parameters for stream 1 (Audio: mp3 (.mp3 / "
+       "0x33706D2E), 44100 Hz, stereo, 128 kb/s): unspecified sample format\n" +
+           video51 + "  Stream #0:1[0x2]: Audio: mp3 (.mp3 / 0x33706D2E), 44100 Hz, stereo, 128 kb/s (default)\n",
+       0,
+       true,
+       false,
+       {{1, "mp3", ".mp3", "stereo", true, true}}},
+      {"5.1, a picture in a codec FFmpeg does not know",
+       "[mov,mp4,m4a,3gp,3g2,mj2 @ 0x565501822840] Could not find codec parameters for stream 0 (Video: none (vvc1 / "
+       "0x31637676), none, 320x240, 777 kb/s): unknown codec\n"
+       "  Stream #0:0[0x1]: Video: none (vvc1 / 0x31637676), none, 320x240, 777 kb/s, SAR 1:1 DAR 4:3, 30 fps, 30 tbr, "
+       "15360 tbn (default)\n"
+       "  Stream #0:1[0x2]: Audio: aac (LC) (mp4a / 0x6134706D), 48000 Hz, mono, fltp, 6 kb/s (default)\n",
+       0,
+       false,
+       false,
+       {{1, "aac", "mp4a", "mono", true, true}}},
+      {"5.1, a reference movie",
+       "[mov,mp4,m4a,3gp,3g2,mj2 @ 0x55d1e50a9840] Skipped opening external track: stream 0, alias: path='/Users/me/"
+       "media.mov', dir='(null)', filename='media.mov', volume='Macintosh HD', nlvl_from=-1, nlvl_to=-1.Set "
+       "enable_drefs to allow this.\n"
+       "[mov,mp4,m4a,3gp,3g2,mj2 @ 0x55d1e50a9840] Skipped opening external track: stream 1, alias: path='/Users/me/"
+       "media.mov', dir='(null)', filename='media.mov', volume='Macintosh HD', nlvl_from=-1, nlvl_to=-1.Set "
+       "enable_drefs to allow this.\n"
+       "[mov,mp4,m4a,3gp,3g2,mj2 @ 0x55d1e50a9840] Could not find codec parameters for stream 0 (Video: h264 (avc1 / "
+       "0x31637661), none, 320x240, 777 kb/s): unspecified pixel format\n"
+       "  Duration: 00:00:04.00, start: 0.000000, bitrate: 794 kb/s\n"
+       "  Stream #0:0[0x1]: Video: h264 (avc1 / 0x31637661), none, 320x240, 777 kb/s, SAR 1:1 DAR 4:3, 30 fps, 30 tbr, "
+       "15360 tbn (default)\n"
+       "  Stream #0:1[0x2]: Audio: aac (mp4a / 0x6134706D), 48000 Hz, mono, fltp, 6 kb/s (default)\n",
+       4.0,
+       true,
+       true,
+       {{1, "aac", "mp4a", "mono", true, true}}},
+      // A metadata value is no warning, and a second input's streams are not
+      // the movie's.
+      {"warnings' words in metadata",
+       "  Metadata:\n    comment         : [x] Skipped opening external track: stream 0\n"
+       "                    : [x] Could not find codec parameters for stream 1 (Audio): unknown codec\n"
+       "  Duration: 00:00:01.50, start: 0.000000, bitrate: 794 kb/s\n" +
+           video51 + "  Stream #0:1[0x2]: Audio: pcm_u8 (raw  / 0x20776172), 8000 Hz, mono, u8, 64 kb/s\n" +
+           "Input #1, lavfi, from 'anullsrc':\n  Duration: 00:00:09.00\n"
+           "  Stream #1:0: Audio: pcm_u8, 8000 Hz, mono, u8, 64 kb/s\n",
+       1.5,
+       true,
+       false,
+       {{1, "pcm_u8", "raw ", "mono", true, false}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StreamListing listing;
+    for (char ch : c.listing) listing.Feed(std::string_view(&ch, 1));
+    listing.End();
+    const SourceMovie& movie = listing.Movie();
+    EXPECT_DOUBLE_EQ(movie.duration, c.duration);
+    ASSERT_TRUE(movie.video.has_value());
+    EXPECT_EQ(movie.video->decoder, c.videoDecoder);
+    EXPECT_EQ(movie.video->external, c.videoExternal);
+    ASSERT_EQ(movie.audio.size(), c.audio.size());
+    for (size_t i = 0; i < c.audio.size(); ++i) {
+      const SourceAudio& got = movie.audio[i];
+      const Track& want = c.audio[i];
+      EXPECT_EQ(got.index, want.index) << i;
+      EXPECT_EQ(got.codec, want.codec) << i;
+      EXPECT_EQ(got.tag, want.tag) << i;
+      EXPECT_EQ(got.layout, want.layout) << i;
+      EXPECT_EQ(got.decoder, want.decoder) << i;
+      EXPECT_EQ(got.isDefault, want.isDefault) << i;
+      EXPECT_EQ(got.external, c.videoExternal) << i;
+    }
+  }
 }
 
 }  // namespace
