@@ -372,13 +372,21 @@ def classic(video, audio, size="160x120", rate=(15, 1), sample_rate=22050, chann
                                               channels=channels)
 
 
-def phone(path, scratch, timescale=600):
-    """A phone movie filmed upright: 30 frames a second, stored on its side
-    (a quarter turn in its rotation matrix), H.264 and AAC."""
+def upright(path, scratch, timescale, make_flat):
+    """A movie filmed upright as phones write it: make_flat(flat path)
+    writes it on its side, and a copy of it gets a quarter turn in its
+    rotation matrix (FFmpeg sets one only when it copies a stream)."""
     flat = os.path.join(scratch, "flat.mov")
-    ffmpeg_movie(flat, H264 + AAC, size="320x180", extra=["-video_track_timescale", str(timescale)])
-    ffmpeg("-i", flat, "-c", "copy", "-metadata:s:v:0", "rotate=90", "-video_track_timescale", str(timescale), path)
+    make_flat(flat)
+    ffmpeg("-i", flat, "-map", "0", "-c", "copy", "-metadata:s:v:0", "rotate=90", "-video_track_timescale",
+           str(timescale), path)
     os.remove(flat)
+
+
+def phone(path, scratch, timescale=600):
+    """A phone movie filmed upright: 30 frames a second, H.264 and AAC."""
+    upright(path, scratch, timescale, lambda flat: ffmpeg_movie(
+        flat, H264 + AAC, size="320x180", extra=["-video_track_timescale", str(timescale)]))
 
 
 def variable_rate(timescale, rotate=False):
@@ -388,12 +396,14 @@ def variable_rate(timescale, rotate=False):
     every 40, so that a frame falls on each event."""
     keep = "lt(mod(n\\,40)\\,21)*not(mod(mod(n\\,40)\\,4))+gte(mod(n\\,40)\\,25)*not(mod(mod(n\\,40)\\,5))"
 
-    def make(path, scratch):
+    def make_flat(path):
         picture, times = picture_source("320x180", (120, 1), SECONDS, EVENTS)
         ffmpeg(*lavfi(picture + ",select='%s'" % keep), *lavfi(sound_source(times, SECONDS)), *H264, *AAC,
-               "-fps_mode", "passthrough", "-video_track_timescale", str(timescale),
-               *(["-metadata:s:v:0", "rotate=90"] if rotate else []), "-f", "mov", path)
-    return make
+               "-fps_mode", "passthrough", "-video_track_timescale", str(timescale), "-f", "mov", path)
+
+    if rotate:
+        return lambda path, scratch: upright(path, scratch, timescale, make_flat)
+    return lambda path, scratch: make_flat(path)
 
 
 def late_sound(path, scratch):
@@ -424,9 +434,9 @@ def spatial_audio(path, scratch):
     retagged), flagged as the default sound."""
     picture, times = picture_source("320x180", R30, SECONDS, EVENTS)
     sound = sound_source(times, SECONDS)
-    ffmpeg(*lavfi(picture), *lavfi(sound), *lavfi(sound), "-map", "0:v", "-map", "1:a", "-map", "2:a", *H264, *AAC,
-           "-ac:a:1", "4", "-disposition:a:0", "0", "-disposition:a:1", "default", "-metadata:s:v:0", "rotate=90",
-           "-f", "mov", path)
+    upright(path, scratch, 600, lambda flat: ffmpeg(
+        *lavfi(picture), *lavfi(sound), *lavfi(sound), "-map", "0:v", "-map", "1:a", "-map", "2:a", *H264, *AAC,
+        "-ac:a:1", "4", "-disposition:a:0", "0", "-disposition:a:1", "default", "-f", "mov", flat))
     patch_movie(path, lambda atoms: set_codec_tag(tracks(child(atoms, b"moov")[1], b"soun")[1], b"apac", b"esds"))
 
 
@@ -591,9 +601,10 @@ CLIPS = [
     Clip("lqt png twos.mov", "libquicktime, PNG/twos", "writers", WHOLE, Converts(),
          (MPEG4,), (MPEG4,), lqt_movie("png", "twos")),
     # The codecs of classic QuickTime, each picture with a sound codec.
-    # (FFmpeg 5.1's Apple Video encoder corrupts its memory at 160x120.)
+    # (FFmpeg 5.1's Apple Video encoder corrupts its memory at 160x120; its
+    # Cinepak encoder is slow.)
     Clip("cinepak ima4.mov", "Cinepak, IMA4", "classic", WHOLE, Converts(), (MPEG4,), (MPEG4,),
-         classic(["-c:v", "cinepak"], ["-c:a", "adpcm_ima_qt"])),
+         classic(["-c:v", "cinepak"], ["-c:a", "adpcm_ima_qt"], size="128x96", rate=(10, 1))),
     Clip("svq1 ulaw.mov", "Sorenson Video 1, mu-law 8 kHz mono", "classic", WHOLE, Converts(), (MPEG4,), (MPEG4,),
          classic(["-c:v", "svq1"], ["-c:a", "pcm_mulaw"], sample_rate=8000, channels=1)),
     Clip("animation alaw.mov", "Animation (qtrle), A-law", "classic", WHOLE, Converts(), (MPEG4,), (MPEG4,),
@@ -638,15 +649,18 @@ def make(folder, which="linux"):
     for path in (clips, out, scratch):
         shutil.rmtree(path, ignore_errors=True)
         os.makedirs(path)
-    plan = []
+    plan, sources = [], {}
     for clip, formats in clips_of(which):
         path = os.path.join(clips, clip.file)
         clip.make(path, scratch)
-        check_source(clip, path)
+        sources[clip.file] = check_source(clip, path)
         plan.append("%s\t%s\n" % (clip.file, ",".join(str(f) for f in formats)))
     shutil.rmtree(scratch)
     with open(os.path.join(clips, "plan.txt"), "w", encoding="utf-8") as f:
         f.writelines(plan)
+    # What each clip's outputs must be, measured here once for the judge.
+    with open(os.path.join(folder, "sources.json"), "w", encoding="utf-8") as f:
+        json.dump(sources, f)
 
 
 def make_clip(name, path):
@@ -771,7 +785,11 @@ def measure_file(path, channel_peaks=False):
         if loudest > 0.05:
             threshold = loudest / 4
             loud = sorted({i // width for i, v in enumerate(samples) if v > threshold or v < -threshold})
-            beeps = onsets([moment_of(chunks, i) for i in loud], [True] * len(loud))
+            # A beep starts where the sound was quiet for EVENT_REACH before
+            # (counted in samples: a gap in the sound only shortens it).
+            reach = EVENT_REACH * chunks[0][1]
+            starts = [i for k, i in enumerate(loud) if k == 0 or i - loud[k - 1] > reach]
+            beeps = [moment_of(chunks, i) for i in starts]
         if channel_peaks:
             peaks = tuple(max(max(samples[c::2], default=0), -min(samples[c::2], default=0)) for c in (0, 1))
     offsets = []
@@ -864,11 +882,15 @@ def judge_converted(clip, fmt, m, wanted, source_aspect=0.0):
 
 def check_source(clip, path):
     """Raises Failure unless a clip that should convert is itself what its
-    table says, as Debian's FFmpeg decodes it."""
-    if isinstance(clip.expect, Converts):
-        fault = judge_converted(clip, -1, measure_file(path), wanted_of_table(clip.movie))
-        if fault:
-            raise Failure("the clip %s is wrong: %s" % (clip.file, fault))
+    table says, as Debian's FFmpeg decodes it. Gives what its outputs must
+    be, and the shape it is shown in (None for a clip that should fail)."""
+    if not isinstance(clip.expect, Converts):
+        return None
+    measured = measure_file(path)
+    fault = judge_converted(clip, -1, measured, wanted_of_table(clip.movie))
+    if fault:
+        raise Failure("the clip %s is wrong: %s" % (clip.file, fault))
+    return wanted_of_source(clip.movie, measured), source_aspect(path)
 
 
 def console_lines(path):
@@ -931,6 +953,10 @@ def judge_all(folder, groups=(), peer=False):
     with open(manifest, encoding="utf-8") as f:
         entries = [line.rstrip("\n").split("\t") for line in f if line.strip()]
     cells, failures, sources = {}, [], {}
+    known = os.path.join(folder, "sources.json")
+    if os.path.exists(known):
+        with open(known, encoding="utf-8") as f:
+            sources = {k: (Wanted(*v[0]), v[1]) for k, v in json.load(f).items() if v}
     for output, clip_file, fmt, code in entries:
         clip = by_file[clip_file]
         if groups and clip.group not in groups:
@@ -994,6 +1020,8 @@ def run_peer(folder):
     shutil.rmtree(peer, ignore_errors=True)
     os.makedirs(out)
     os.symlink(os.path.abspath(clips), os.path.join(peer, "clips"))
+    if os.path.exists(os.path.join(folder, "sources.json")):
+        os.symlink(os.path.abspath(os.path.join(folder, "sources.json")), os.path.join(peer, "sources.json"))
     with open(os.path.join(clips, "plan.txt"), encoding="utf-8") as f:
         files = [line.split("\t")[0] for line in f if line.strip()]
     with open(os.path.join(out, "manifest.txt"), "w", encoding="utf-8") as manifest:
