@@ -678,8 +678,9 @@ def expect_converted(path, name, fmt, source):
     into format index `fmt`, is right: its lengths, its shape, its sound in
     step. Gives what was measured, as a line for a log."""
     clip = next(c for c in CLIPS if c.file == name)
+    wanted, aspect = check_source(clip, source)
     measured = measure_file(path, channel_peaks=clip.expect.lr)
-    fault = judge_converted(clip, fmt, measured, source_aspect(source))
+    fault = judge_converted(clip, fmt, measured, wanted, aspect)
     if fault:
         raise Failure("%s: %s" % (path, fault))
     return "%s into %s: sync %s ms, %.2f s" % (name, FORMAT_NAMES[fmt], " ".join(

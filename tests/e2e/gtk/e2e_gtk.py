@@ -335,8 +335,10 @@ def case_phone_sync(s, args):
     expect_success(seen, out)
     try:
         log(movie_clips.expect_converted(out, movie_clips.WINDOW_CLIP, movie_clips.WINDOW_FORMAT, clip))
+        fault = ""
     except movie_clips.Failure as e:
-        check(False, str(e))
+        fault = str(e)
+    check(not fault, fault)
 
 
 def case_busy(s, args):

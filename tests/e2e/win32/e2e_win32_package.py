@@ -546,8 +546,10 @@ def case_phone_sync(s, args):
     s.wait_idle()
     try:
         log(movie_clips.expect_converted(out, movie_clips.WINDOW_CLIP, movie_clips.WINDOW_FORMAT, phone))
+        fault = ""
     except movie_clips.Failure as e:
-        raise Failure(str(e))
+        fault = str(e)
+    check(not fault, fault)
     s.click(s.controls()[CLOSE])
     check(s.wait_exit() == 0, "the program ended with an error")
 
