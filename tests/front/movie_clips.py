@@ -324,7 +324,7 @@ def ffmpeg_movie(path, codecs, size=SMALL, rate=R30, sample_rate=48000, channels
            *codecs, *extra, "-f", "mov", path)
 
 
-def intermediate(path, scratch, size=SMALL, rate=R30):
+def intermediate(path, size=SMALL, rate=R30):
     """The movie as lossless media another writer can read: an uncompressed
     QuickTime movie (2vuy picture, big-endian 16-bit sound) for
     libquicktime, a Matroska file for GStreamer."""
@@ -338,13 +338,13 @@ def intermediate(path, scratch, size=SMALL, rate=R30):
     return path
 
 
-def gstreamer_movie(video, audio, fragment_ms=0):
+def gstreamer_movie(video, audio):
     """A movie written by GStreamer's qtmux: the intermediate movie's
     picture through the `video` elements and its sound through `audio`."""
 
     def make(path, scratch):
-        source = intermediate(os.path.join(scratch, "gst.mkv"), scratch)
-        mux = ["qtmux", "name=mux"] + (["fragment-duration=%d" % fragment_ms] if fragment_ms else [])
+        source = intermediate(os.path.join(scratch, "gst.mkv"))
+        mux = ["qtmux", "name=mux"]
         # gst-launch escapes each argument, so a path with spaces stays one.
         pipeline = (["filesrc", "location=" + source, "!", "matroskademux", "name=demux"] + mux +
                     ["!", "filesink", "location=" + path] +
@@ -360,7 +360,7 @@ def lqt_movie(video, audio):
     `video` and `audio`, from the uncompressed intermediate."""
 
     def make(path, scratch):
-        source = intermediate(os.path.join(scratch, "lqt source.mov"), scratch)
+        source = intermediate(os.path.join(scratch, "lqt source.mov"))
         run(["lqt_transcode", "-f", "qt", "-vc", video, "-ac", audio, source, path])
         os.remove(source)
     return make
@@ -541,8 +541,6 @@ def dv(path, scratch):
                  rate=(30000, 1001))
 
 
-ALL_SOUND = Movie(SECONDS, (0.0, SECONDS), (0.0, SECONDS), EVENTS)
-UNDECODABLE_PICTURE = r"picture|video"
 CLIPS = [
     # The sound in step: frame-rate changes, late starts, gaps.
     Clip("phone 30fps.mov", "phone, 30 fps, upright (rotated), H.264/AAC", "sync", WHOLE, Converts(),
@@ -945,7 +943,8 @@ def cell(expect, measured, wanted, fault, code):
 
 
 def judge_all(folder, groups=(), peer=False):
-    """Judges every output in the manifest; gives (table lines, failures)."""
+    """Judges every output in the manifest; gives the table's lines, the
+    failures and how many outputs were judged."""
     out = os.path.join(folder, "out")
     manifest = os.path.join(out, "manifest.txt")
     if not os.path.exists(manifest):
@@ -995,16 +994,15 @@ def judge_all(folder, groups=(), peer=False):
                          "".join(" %-15s" % cells.get((clip.file, f), "") for f in formats))
     lines.append("(cells: the sync offset farthest from the movie's own, + the sound late, - early; the output's "
                  "length; exit N for a failure; ! marks a fault)")
-    return lines, failures
+    return lines, failures, len(cells)
 
 
 def measure(folder, groups=(), strict=True, peer=False):
-    lines, failures = judge_all(folder, groups, peer)
+    lines, failures, judged = judge_all(folder, groups, peer)
     print("\n".join(lines))
     for f in failures:
         print("FAIL", f)
-    checked = sum(1 for line in lines[1:-1] for _ in re.findall(r"(?:ms|exit \d+|-) \S*", line))
-    print("%d outputs judged, %d faults" % (checked, len(failures)))
+    print("%d outputs judged, %d with faults" % (judged, len(failures)))
     return not failures or not strict
 
 
