@@ -549,10 +549,11 @@ CLIPS = [
          (DVD_PAL, VCD_PAL), (DVD_PAL,),
          gstreamer_movie("x264enc speed-preset=ultrafast", "avenc_aac")),
     # libquicktime writes MP3 with its encoder's delay and padding as sound:
-    # 80 ms more than it was given.
+    # 80 ms more than it was given, the beeps 35 ms late. Into AVI the
+    # delay is lost as well.
     Clip("lqt h264 mp3.mov", "libquicktime, 30 fps, x264/MP3", "sync",
          Movie(SECONDS, (0.0, SECONDS), (0.0, SECONDS + 0.08), EVENTS), Converts(),
-         (DVD_PAL, VCD_PAL), (VCD_PAL,), lqt_movie("x264", "lame")),
+         (DVD_PAL, VCD_PAL, DIVX), (VCD_PAL,), lqt_movie("x264", "lame")),
     Clip("late sound.mov", "sound starts 455 ms late (edit list)", "sync",
          Movie(SECONDS, (0.0, SECONDS), (0.455, SECONDS), EVENTS), Converts(),
          (DIVX, XVID, MPEG4, DVD_NTSC), (DIVX,), late_sound),
