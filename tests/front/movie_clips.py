@@ -15,8 +15,9 @@ and the judgement of what came out, with Debian's FFmpeg and ffprobe.
                                      the table
     movie_clips.py table DIR         the same table, never failing (the table
                                      of every clip in every format)
-    movie_clips.py peer DIR          every clip through HandBrake's CLI into
-                                     MP4, judged the same way, as a table
+    movie_clips.py peer DIR          every clip in DIR/clips through
+                                     HandBrake's CLI into MP4 (in DIR/peer),
+                                     judged the same way, as a table
 
 SETs: linux (the Linux tests), windows (the Windows tests), window (the one
 movie a whole job in each window converts), all (every clip into every
@@ -65,9 +66,12 @@ BEEP_SECONDS, FLASH_SECONDS = 0.2, 0.2
 BEEP_AMPLITUDE = 0.5
 # How far each length may be from the movie's: an audio coder's frame and
 # its start-up delay (AAC 1024 + 1024 samples, MP3 1152 + 529, AC-3 1536 and
-# MP2 1152 samples are at most ~50 ms), or a frame of the output's picture,
-# whichever is more, plus the frame the movie's own last frame may lack.
-LENGTH_SLACK = 0.06
+# MP2 1152 samples: at most ~50 ms) and a frame of picture at 30 frames a
+# second; or two frames of the output's picture where that is more.
+LENGTH_SLACK = 0.1
+# A flash lifts the mean brightness (0-255) of a frame by more than this,
+# even where the picture is a strip between black bars (a panorama on DVD).
+FLASH_CONTRAST = 8
 # Below this a player shows a slideshow, not a movie: MPEG-4 Part 2 files at
 # a fraction of a frame a second stall or are refused by players.
 LEAST_FRAME_RATE = 1.0
@@ -320,7 +324,7 @@ def ffmpeg_movie(path, codecs, size=SMALL, rate=R30, sample_rate=48000, channels
            *codecs, *extra, "-f", "mov", path)
 
 
-def intermediate(path, scratch, size=SMALL, rate=R30):
+def intermediate(path, size=SMALL, rate=R30):
     """The movie as lossless media another writer can read: an uncompressed
     QuickTime movie (2vuy picture, big-endian 16-bit sound) for
     libquicktime, a Matroska file for GStreamer."""
@@ -334,13 +338,13 @@ def intermediate(path, scratch, size=SMALL, rate=R30):
     return path
 
 
-def gstreamer_movie(video, audio, fragment_ms=0):
+def gstreamer_movie(video, audio):
     """A movie written by GStreamer's qtmux: the intermediate movie's
     picture through the `video` elements and its sound through `audio`."""
 
     def make(path, scratch):
-        source = intermediate(os.path.join(scratch, "gst.mkv"), scratch)
-        mux = ["qtmux", "name=mux"] + (["fragment-duration=%d" % fragment_ms] if fragment_ms else [])
+        source = intermediate(os.path.join(scratch, "gst.mkv"))
+        mux = ["qtmux", "name=mux"]
         # gst-launch escapes each argument, so a path with spaces stays one.
         pipeline = (["filesrc", "location=" + source, "!", "matroskademux", "name=demux"] + mux +
                     ["!", "filesink", "location=" + path] +
@@ -356,7 +360,7 @@ def lqt_movie(video, audio):
     `video` and `audio`, from the uncompressed intermediate."""
 
     def make(path, scratch):
-        source = intermediate(os.path.join(scratch, "lqt source.mov"), scratch)
+        source = intermediate(os.path.join(scratch, "lqt source.mov"))
         run(["lqt_transcode", "-f", "qt", "-vc", video, "-ac", audio, source, path])
         os.remove(source)
     return make
@@ -368,13 +372,21 @@ def classic(video, audio, size="160x120", rate=(15, 1), sample_rate=22050, chann
                                               channels=channels)
 
 
-def phone(path, scratch, timescale=600):
-    """A phone movie filmed upright: 30 frames a second, stored on its side
-    (a quarter turn in its rotation matrix), H.264 and AAC."""
+def upright(path, scratch, timescale, make_flat):
+    """A movie filmed upright as phones write it: make_flat(flat path)
+    writes it on its side, and a copy of it gets a quarter turn in its
+    rotation matrix (FFmpeg sets one only when it copies a stream)."""
     flat = os.path.join(scratch, "flat.mov")
-    ffmpeg_movie(flat, H264 + AAC, size="320x180", extra=["-video_track_timescale", str(timescale)])
-    ffmpeg("-i", flat, "-c", "copy", "-metadata:s:v:0", "rotate=90", "-video_track_timescale", str(timescale), path)
+    make_flat(flat)
+    ffmpeg("-i", flat, "-map", "0", "-c", "copy", "-metadata:s:v:0", "rotate=90", "-video_track_timescale",
+           str(timescale), path)
     os.remove(flat)
+
+
+def phone(path, scratch, timescale=600):
+    """A phone movie filmed upright: 30 frames a second, H.264 and AAC."""
+    upright(path, scratch, timescale, lambda flat: ffmpeg_movie(
+        flat, H264 + AAC, size="320x180", extra=["-video_track_timescale", str(timescale)]))
 
 
 def variable_rate(timescale, rotate=False):
@@ -384,12 +396,14 @@ def variable_rate(timescale, rotate=False):
     every 40, so that a frame falls on each event."""
     keep = "lt(mod(n\\,40)\\,21)*not(mod(mod(n\\,40)\\,4))+gte(mod(n\\,40)\\,25)*not(mod(mod(n\\,40)\\,5))"
 
-    def make(path, scratch):
+    def make_flat(path):
         picture, times = picture_source("320x180", (120, 1), SECONDS, EVENTS)
         ffmpeg(*lavfi(picture + ",select='%s'" % keep), *lavfi(sound_source(times, SECONDS)), *H264, *AAC,
-               "-fps_mode", "passthrough", "-video_track_timescale", str(timescale),
-               *(["-metadata:s:v:0", "rotate=90"] if rotate else []), "-f", "mov", path)
-    return make
+               "-fps_mode", "passthrough", "-video_track_timescale", str(timescale), "-f", "mov", path)
+
+    if rotate:
+        return lambda path, scratch: upright(path, scratch, timescale, make_flat)
+    return lambda path, scratch: make_flat(path)
 
 
 def late_sound(path, scratch):
@@ -420,9 +434,9 @@ def spatial_audio(path, scratch):
     retagged), flagged as the default sound."""
     picture, times = picture_source("320x180", R30, SECONDS, EVENTS)
     sound = sound_source(times, SECONDS)
-    ffmpeg(*lavfi(picture), *lavfi(sound), *lavfi(sound), "-map", "0:v", "-map", "1:a", "-map", "2:a", *H264, *AAC,
-           "-ac:a:1", "4", "-disposition:a:0", "0", "-disposition:a:1", "default", "-metadata:s:v:0", "rotate=90",
-           "-f", "mov", path)
+    upright(path, scratch, 600, lambda flat: ffmpeg(
+        *lavfi(picture), *lavfi(sound), *lavfi(sound), "-map", "0:v", "-map", "1:a", "-map", "2:a", *H264, *AAC,
+        "-ac:a:1", "4", "-disposition:a:0", "0", "-disposition:a:1", "default", "-f", "mov", flat))
     patch_movie(path, lambda atoms: set_codec_tag(tracks(child(atoms, b"moov")[1], b"soun")[1], b"apac", b"esds"))
 
 
@@ -455,10 +469,10 @@ def no_decoder_picture(path, scratch):
 
 
 def mislabelled_picture(path, scratch):
-    """H.264 labelled Photo-JPEG: FFmpeg lists a decoder, and decodes no
-    frame of it."""
+    """H.264 labelled uncompressed 4:2:2 (2vuy): FFmpeg lists a decoder and
+    a pixel format, then decodes no frame of it (each is too short)."""
     ffmpeg_movie(path, H264 + AAC)
-    patch_movie(path, lambda atoms: set_codec_tag(tracks(child(atoms, b"moov")[1], b"vide")[0], b"jpeg"))
+    patch_movie(path, lambda atoms: set_codec_tag(tracks(child(atoms, b"moov")[1], b"vide")[0], b"2vuy"))
 
 
 def still_under_song(path, scratch):
@@ -527,8 +541,6 @@ def dv(path, scratch):
                  rate=(30000, 1001))
 
 
-ALL_SOUND = Movie(SECONDS, (0.0, SECONDS), (0.0, SECONDS), EVENTS)
-UNDECODABLE_PICTURE = r"picture|video"
 CLIPS = [
     # The sound in step: frame-rate changes, late starts, gaps.
     Clip("phone 30fps.mov", "phone, 30 fps, upright (rotated), H.264/AAC", "sync", WHOLE, Converts(),
@@ -537,10 +549,11 @@ CLIPS = [
          (DVD_PAL, VCD_PAL), (DVD_PAL,),
          gstreamer_movie("x264enc speed-preset=ultrafast", "avenc_aac")),
     # libquicktime writes MP3 with its encoder's delay and padding as sound:
-    # 80 ms more than it was given.
+    # 80 ms more than it was given, the beeps 35 ms late. Into AVI the
+    # delay is lost as well.
     Clip("lqt h264 mp3.mov", "libquicktime, 30 fps, x264/MP3", "sync",
-         Movie(SECONDS + 0.08, (0.0, SECONDS), (0.0, SECONDS + 0.08), EVENTS), Converts(),
-         (DVD_PAL, VCD_PAL), (VCD_PAL,), lqt_movie("x264", "lame")),
+         Movie(SECONDS, (0.0, SECONDS), (0.0, SECONDS + 0.08), EVENTS), Converts(),
+         (DVD_PAL, VCD_PAL, DIVX), (VCD_PAL,), lqt_movie("x264", "lame")),
     Clip("late sound.mov", "sound starts 455 ms late (edit list)", "sync",
          Movie(SECONDS, (0.0, SECONDS), (0.455, SECONDS), EVENTS), Converts(),
          (DIVX, XVID, MPEG4, DVD_NTSC), (DIVX,), late_sound),
@@ -561,16 +574,16 @@ CLIPS = [
     Clip("dual mono.mov", "two mono tracks labelled left and right", "tracks", WHOLE, Converts(lr=True),
          (MPEG4, DIVX, DVD_PAL), (DIVX,), dual_mono),
     Clip("undecodable sound.mov", "the only sound in a codec without decoder", "tracks", WHOLE,
-         Fails(r"apac|sound|audio", before=True), (MPEG4, XVID), (MPEG4,), undecodable_sound),
+         Fails(r"apac", before=True), (MPEG4, XVID), (MPEG4,), undecodable_sound),
     # Pictures the encoders, players or FFmpeg itself find hard.
     Clip("screen 321x241.mov", "screen recording: odd size, frames on change", "pictures", WHOLE, Converts(),
          (MPEG4, DIVX, XVID, PSP), (DIVX,), screen_recording),
     Clip("panorama 8200.mov", "8200 x 512, too wide for MPEG-4 Part 2", "pictures", WHOLE, Converts(),
          (MPEG4, DIVX, XVID, DVD_NTSC), (XVID,), too_wide),
     Clip("no decoder.mov", "picture tagged vvc1 (no decoder)", "pictures", WHOLE,
-         Fails(r"vvc1|none", before=True), (MPEG4, DVD_PAL), (MPEG4,), no_decoder_picture),
-    Clip("mislabelled.mov", "H.264 labelled Photo-JPEG (no frame decodes)", "pictures", WHOLE,
-         Fails(r"mjpeg|jpeg", before=False), (MPEG4, DIVX), (MPEG4,), mislabelled_picture),
+         Fails(r"vvc1", before=True), (MPEG4, DVD_PAL), (MPEG4,), no_decoder_picture),
+    Clip("mislabelled.mov", "H.264 labelled 2vuy (no frame decodes)", "pictures", WHOLE,
+         Fails(r"rawvideo|2vuy", before=False), (MPEG4, DVD_PAL), (MPEG4,), mislabelled_picture),
     Clip("still under song.mov", "one picture under 4 s of sound", "pictures",
          Movie(SECONDS, (0.0, 0.04), (0.0, SECONDS), ()), Converts(), EVERY_FORMAT, (DVD_PAL,),
          still_under_song),
@@ -587,9 +600,10 @@ CLIPS = [
     Clip("lqt png twos.mov", "libquicktime, PNG/twos", "writers", WHOLE, Converts(),
          (MPEG4,), (MPEG4,), lqt_movie("png", "twos")),
     # The codecs of classic QuickTime, each picture with a sound codec.
-    # (FFmpeg 5.1's Apple Video encoder corrupts its memory at 160x120.)
+    # (FFmpeg 5.1's Apple Video encoder corrupts its memory at 160x120; its
+    # Cinepak encoder is slow.)
     Clip("cinepak ima4.mov", "Cinepak, IMA4", "classic", WHOLE, Converts(), (MPEG4,), (MPEG4,),
-         classic(["-c:v", "cinepak"], ["-c:a", "adpcm_ima_qt"])),
+         classic(["-c:v", "cinepak"], ["-c:a", "adpcm_ima_qt"], size="128x96", rate=(10, 1))),
     Clip("svq1 ulaw.mov", "Sorenson Video 1, mu-law 8 kHz mono", "classic", WHOLE, Converts(), (MPEG4,), (MPEG4,),
          classic(["-c:v", "svq1"], ["-c:a", "pcm_mulaw"], sample_rate=8000, channels=1)),
     Clip("animation alaw.mov", "Animation (qtrle), A-law", "classic", WHOLE, Converts(), (MPEG4,), (MPEG4,),
@@ -634,15 +648,42 @@ def make(folder, which="linux"):
     for path in (clips, out, scratch):
         shutil.rmtree(path, ignore_errors=True)
         os.makedirs(path)
-    plan = []
+    plan, sources = [], {}
     for clip, formats in clips_of(which):
         path = os.path.join(clips, clip.file)
         clip.make(path, scratch)
-        check_source(clip, path)
+        sources[clip.file] = check_source(clip, path)
         plan.append("%s\t%s\n" % (clip.file, ",".join(str(f) for f in formats)))
     shutil.rmtree(scratch)
     with open(os.path.join(clips, "plan.txt"), "w", encoding="utf-8") as f:
         f.writelines(plan)
+    # What each clip's outputs must be, measured here once for the judge.
+    with open(os.path.join(folder, "sources.json"), "w", encoding="utf-8") as f:
+        json.dump(sources, f)
+
+
+def make_clip(name, path):
+    """Writes the clip whose file name in CLIPS is `name` at `path` (the
+    end-to-end tests' movies)."""
+    clip = next(c for c in CLIPS if c.file == name)
+    scratch = path + ".scratch"
+    os.makedirs(scratch, exist_ok=True)
+    clip.make(path, scratch)
+    shutil.rmtree(scratch)
+
+
+def expect_converted(path, name, fmt, source):
+    """Raises Failure unless `path`, the clip `name` (at `source`) converted
+    into format index `fmt`, is right: its lengths, its shape, its sound in
+    step. Gives what was measured, as a line for a log."""
+    clip = next(c for c in CLIPS if c.file == name)
+    wanted, aspect = check_source(clip, source)
+    measured = measure_file(path, channel_peaks=clip.expect.lr)
+    fault = judge_converted(clip, fmt, measured, wanted, aspect)
+    if fault:
+        raise Failure("%s: %s" % (path, fault))
+    return "%s into %s: sync %s ms, %.2f s" % (name, FORMAT_NAMES[fmt], " ".join(
+        "%+.0f" % o for _, o in measured.offsets) or "-", measured.length)
 
 
 # ---------------------------------------------------------------- measuring an output
@@ -653,7 +694,8 @@ Measured = collections.namedtuple(
 
 def probe(path):
     out = run(["ffprobe", "-v", "error", "-show_entries",
-               "format=duration:stream=codec_type,duration,avg_frame_rate,width,height,sample_aspect_ratio,channels",
+               "format=duration,format_name:stream=codec_type,start_time,duration,avg_frame_rate,r_frame_rate,"
+               "width,height,sample_aspect_ratio,channels",
                "-of", "json", path]).stdout
     return json.loads(out)
 
@@ -678,9 +720,19 @@ def onsets(times, lit, reach=EVENT_REACH):
     return found
 
 
+def moment_of(chunks, index):
+    """The time of sample `index` of the decoded sound, from the decoded
+    chunks' (time, rate, count, first sample)."""
+    for start, rate, count, first in reversed(chunks):
+        if index >= first:
+            return start + (index - first) / rate
+    return chunks[0][0]
+
+
 def measure_file(path, channel_peaks=False):
-    """What a player shows of `path`: the times of its frames and their
-    brightness, the times of its sound samples, decoded once."""
+    """What a player shows of `path`, decoded once: when its picture and
+    sound begin and end, the flashes of its picture and the beeps of its
+    sound on its own timeline."""
     info = probe(path)
     streams = info.get("streams", [])
     video = next((s for s in streams if s.get("codec_type") == "video"), None)
@@ -698,56 +750,59 @@ def measure_file(path, channel_peaks=False):
     log = result.stderr.decode(errors="replace")
     frames = [(float(m.group(1)), float(m.group(2))) for m in
               re.finditer(r"Parsed_showinfo.*? pts_time:(-?[\d.]+) .*?mean:\[(\d+)", log)]
-    chunks = [(float(m.group(1)), int(m.group(2)), int(m.group(3))) for m in
-              re.finditer(r"Parsed_ashowinfo.*? pts_time:(-?[\d.]+) .*?rate:(\d+) nb_samples:(\d+)", log)]
-    width = 2 if channel_peaks else 1
+    chunks, first = [], 0
+    for m in re.finditer(r"Parsed_ashowinfo.*? pts_time:(-?[\d.]+) .*?rate:(\d+) nb_samples:(\d+)", log):
+        chunks.append((float(m.group(1)), int(m.group(2)), int(m.group(3)), first))
+        first += int(m.group(3))
     samples = struct.unpack("<%df" % (len(result.stdout) // 4), result.stdout)
+    width = 2 if channel_peaks else 1
 
-    picture = sound = None
-    flashes, beeps, peaks = [], [], None
+    picture = sound = peaks = None
+    flashes, beeps = [], []
     frame = 0.0
     if frames:
         times = [t for t, _ in frames]
         steps = sorted(b - a for a, b in zip(times, times[1:]) if b > a)
-        if steps:
-            frame = steps[len(steps) // 2]
-        else:
-            # One picture: it lasts as long as its stream says (an MPEG
-            # stream says nothing, and shows it one frame).
-            rate = ratio(video.get("avg_frame_rate"))
-            frame = float(video.get("duration") or 0) or (1 / rate if rate else 0.0)
-        picture = (times[0], times[-1] + frame)
+        frame = steps[len(steps) // 2] if steps else 0.0
+        last = times[-1] + frame
+        # Where the container says how long its last frame lasts (QuickTime,
+        # MP4, AVI), a player shows it that long; an MPEG stream's length is
+        # only guessed from its bit rate, and a player shows its last frame
+        # one frame.
+        if "mpeg" not in info["format"]["format_name"].split(","):
+            last = max(last, float(video.get("start_time") or 0) + float(video.get("duration") or 0))
+        if not steps:
+            frame = 1 / (ratio(video.get("r_frame_rate")) or 25)
+            last = max(last, times[-1] + frame)
+        picture = (times[0], last)
         means = [m for _, m in frames]
-        if max(means) - min(means) > 40:
+        if max(means) - min(means) > FLASH_CONTRAST:
             middle = (max(means) + min(means)) / 2
             flashes = onsets(times, [m > middle for m in means])
     if chunks:
         sound = (chunks[0][0], chunks[-1][0] + chunks[-1][2] / chunks[-1][1])
-        loudest = max((abs(s) for s in samples), default=0)
+        loudest = max(max(samples, default=0), -min(samples, default=0))
         if loudest > 0.05:
-            times, lit, at = [], [], 0
-            for start, rate, count in chunks:
-                block = samples[at * width:(at + count) * width]
-                for i in range(count):
-                    if max(abs(v) for v in block[i * width:(i + 1) * width]) > loudest / 4:
-                        times.append(start + i / rate)
-                        lit.append(True)
-                at += count
-            beeps = onsets(times, lit)
+            threshold = loudest / 4
+            loud = sorted({i // width for i, v in enumerate(samples) if v > threshold or v < -threshold})
+            # A beep starts where the sound was quiet for EVENT_REACH before
+            # (counted in samples: a gap in the sound only shortens it).
+            reach = EVENT_REACH * chunks[0][1]
+            starts = [i for k, i in enumerate(loud) if k == 0 or i - loud[k - 1] > reach]
+            beeps = [moment_of(chunks, i) for i in starts]
         if channel_peaks:
-            peaks = (max((abs(v) for v in samples[0::2]), default=0), max((abs(v) for v in samples[1::2]), default=0))
+            peaks = tuple(max(max(samples[c::2], default=0), -min(samples[c::2], default=0)) for c in (0, 1))
     offsets = []
     for f in flashes:
         near = [b for b in beeps if abs(b - f) < EVENT_REACH]
         if near:
             offsets.append((f, 1000 * (min(near, key=lambda b: abs(b - f)) - f)))
-    length = float(info.get("format", {}).get("duration") or 0)
     aspect = 0.0
     if video:
         sar = ratio(video.get("sample_aspect_ratio", "1/1").replace(":", "/"), 1.0) or 1.0
         aspect = video["width"] * sar / video["height"]
-    return Measured(length, picture, sound, frame, offsets, flashes, beeps,
-                    ratio(video.get("avg_frame_rate")) if video else 0.0, peaks,
+    return Measured(float(info.get("format", {}).get("duration") or 0), picture, sound, frame, offsets, flashes,
+                    beeps, ratio(video.get("avg_frame_rate")) if video else 0.0, peaks,
                     video["width"] if video else 0, video["height"] if video else 0, aspect)
 
 
@@ -756,26 +811,51 @@ def sync_bounds(frame):
     return -(MOST_EARLY_MS + half), MOST_LATE_MS + half
 
 
-def judge_converted(clip, fmt, m, source_aspect):
+def spans(m):
+    """When picture and sound end, from the start of whichever begins
+    first; and the mean sync offset."""
+    starts = [s[0] for s in (m.picture, m.sound) if s]
+    zero = min(starts) if starts else 0.0
+    offset = sum(o for _, o in m.offsets) / len(m.offsets) if m.offsets else 0.0
+    return (m.picture[1] - zero if m.picture else None), (m.sound[1] - zero if m.sound else None), offset
+
+
+# What an output must be: its length, when its picture and its sound end, the
+# sync offset of the movie it was made from (ms).
+Wanted = collections.namedtuple("Wanted", "length picture_end sound_end offset")
+
+
+def wanted_of_table(movie):
+    return Wanted(max(movie.seconds, movie.sound[1] if movie.sound else 0), movie.picture[1],
+                  movie.sound and movie.sound[1], 0.0)
+
+
+def wanted_of_source(movie, source):
+    """What an output of a movie must be, as Debian's FFmpeg shows the movie
+    (`source`, measured): as long, its sound as long and in step the same;
+    and its picture held to the movie's end where it ends before it (one
+    still under a song)."""
+    picture_end, sound_end, offset = spans(source)
+    length = max(source.length, movie.seconds)
+    return Wanted(length, max(picture_end or 0, movie.seconds), sound_end, offset)
+
+
+def judge_converted(clip, fmt, m, wanted, source_aspect=0.0):
     """What is wrong with a conversion into format index `fmt` that should
-    be right ("" when nothing); fmt -1: the clip itself."""
+    be right ("" when nothing); fmt -1: the clip itself, against its table."""
     movie = clip.movie
     faults = []
     if not m.picture:
         faults.append("no picture")
     if movie.sound and not m.sound:
         faults.append("no sound")
-    starts = [s[0] for s in (m.picture, m.sound) if s]
-    zero = min(starts) if starts else 0.0
-    slack = max(LENGTH_SLACK, 1.5 * m.frame)
-    if abs(m.length - movie.seconds) > slack:
-        faults.append("length %.2f s, not %.2f" % (m.length, movie.seconds))
-    # The picture lasts as long as the movie in every output, held to its
-    # end where the source's ends first (one still under a song).
-    picture_end = movie.picture[1] if fmt < 0 else movie.seconds
-    for what, span, wanted in (("picture", m.picture, picture_end), ("sound", m.sound, movie.sound and movie.sound[1])):
-        if span and wanted and abs((span[1] - zero) - wanted) > slack:
-            faults.append("%s ends at %.2f s, not %.2f" % (what, span[1] - zero, wanted))
+    picture_end, sound_end, _ = spans(m)
+    slack = max(LENGTH_SLACK, 2 * m.frame)
+    if abs(m.length - wanted.length) > slack:
+        faults.append("length %.2f s, not %.2f" % (m.length, wanted.length))
+    for what, end, want in (("picture", picture_end, wanted.picture_end), ("sound", sound_end, wanted.sound_end)):
+        if end is not None and want and abs(end - want) > slack:
+            faults.append("%s ends at %.2f s, not %.2f" % (what, end, want))
     if movie.events and m.picture and m.sound:
         early, late = sync_bounds(m.frame)
         if len(m.offsets) < len(movie.events):
@@ -783,8 +863,9 @@ def judge_converted(clip, fmt, m, source_aspect):
                 len(m.offsets), len(movie.events), " ".join("%.3f" % t for t in m.flashes),
                 " ".join("%.3f" % t for t in m.beeps)))
         for at, offset in m.offsets:
-            if not early <= offset <= late:
-                faults.append("sound %.0f ms %s at %.2f s" % (abs(offset), "early" if offset < 0 else "late", at - zero))
+            off = offset - wanted.offset
+            if not early <= off <= late:
+                faults.append("sound %.0f ms %s at %.2f s" % (abs(off), "early" if off < 0 else "late", at))
     if fmt in SOURCE_SIZED and m.picture:
         if m.width % 2 or m.height % 2 or m.width > 8191 or m.height > 8191:
             faults.append("%dx%d" % (m.width, m.height))
@@ -801,11 +882,15 @@ def judge_converted(clip, fmt, m, source_aspect):
 
 def check_source(clip, path):
     """Raises Failure unless a clip that should convert is itself what its
-    table says, as Debian's FFmpeg decodes it."""
-    if isinstance(clip.expect, Converts):
-        fault = judge_converted(clip, -1, measure_file(path), 0)
-        if fault:
-            raise Failure("the clip %s is wrong: %s" % (clip.file, fault))
+    table says, as Debian's FFmpeg decodes it. Gives what its outputs must
+    be, and the shape it is shown in (None for a clip that should fail)."""
+    if not isinstance(clip.expect, Converts):
+        return None
+    measured = measure_file(path)
+    fault = judge_converted(clip, -1, measured, wanted_of_table(clip.movie))
+    if fault:
+        raise Failure("the clip %s is wrong: %s" % (clip.file, fault))
+    return wanted_of_source(clip.movie, measured), source_aspect(path)
 
 
 def console_lines(path):
@@ -817,14 +902,14 @@ def console_lines(path):
 
 
 def judge_failed(clip, output, code, console):
-    """What is wrong with a conversion that should fail clearly."""
+    """What is wrong with a conversion that should fail clearly: its last
+    line must name what cannot be converted (FFmpeg's own lines before it
+    name the codec too, as they list every stream)."""
     faults = []
     if code == 0:
         faults.append("exit 0")
-    pattern = re.compile(clip.expect.line, re.IGNORECASE)
-    if not any(pattern.search(line) and not line.startswith(("Stream #", "Input #", "Duration:", "Metadata"))
-               for line in console):
-        faults.append("no line naming it (/%s/)" % clip.expect.line)
+    if not console or not re.search(clip.expect.line, console[-1], re.IGNORECASE):
+        faults.append("the last line does not name it (/%s/): %s" % (clip.expect.line, console[-1] if console else ""))
     if clip.expect.before and os.path.exists(output):
         faults.append("an output file left (%d bytes)" % os.path.getsize(output))
     return "; ".join(faults)
@@ -847,17 +932,20 @@ def source_aspect(path):
     return 1 / aspect if turn % 180 == 90 else aspect
 
 
-def cell(expect, measured, fault, code):
+def cell(expect, measured, wanted, fault, code):
+    """A cell of the table: the sync offset farthest from the movie's own
+    and the length, or the exit code."""
     if isinstance(expect, Fails) or measured is None:
         text = "exit %d" % code
     else:
-        worst = max(measured.offsets, key=lambda o: abs(o[1]))[1] if measured.offsets else None
-        text = ("%+.0fms" % worst if worst is not None else "-") + " %.2fs" % measured.length
+        worst = max((o - wanted.offset for _, o in measured.offsets), key=abs, default=None)
+        text = ("%+dms" % round(worst) if worst is not None else "-") + " %.2fs" % measured.length
     return text + (" !" if fault else "")
 
 
 def judge_all(folder, groups=(), peer=False):
-    """Judges every output in the manifest; gives (table lines, failures)."""
+    """Judges every output in the manifest; gives the table's lines, the
+    failures and how many outputs were judged."""
     out = os.path.join(folder, "out")
     manifest = os.path.join(out, "manifest.txt")
     if not os.path.exists(manifest):
@@ -865,7 +953,11 @@ def judge_all(folder, groups=(), peer=False):
     by_file = {c.file: c for c in CLIPS}
     with open(manifest, encoding="utf-8") as f:
         entries = [line.rstrip("\n").split("\t") for line in f if line.strip()]
-    cells, failures, aspects = {}, [], {}
+    cells, failures, sources = {}, [], {}
+    known = os.path.join(folder, "sources.json")
+    if os.path.exists(known):
+        with open(known, encoding="utf-8") as f:
+            sources = {k: (Wanted(*v[0]), v[1]) for k, v in json.load(f).items() if v}
     for output, clip_file, fmt, code in entries:
         clip = by_file[clip_file]
         if groups and clip.group not in groups:
@@ -873,9 +965,7 @@ def judge_all(folder, groups=(), peer=False):
         fmt, code = int(fmt), int(code)
         path = os.path.join(out, output)
         console = console_lines(path + ".console.txt")
-        measured = None
-        if clip_file not in aspects:
-            aspects[clip_file] = source_aspect(os.path.join(folder, "clips", clip_file))
+        measured = wanted = None
         try:
             if isinstance(clip.expect, Fails):
                 fault = judge_failed(clip, path, code, console)
@@ -884,13 +974,18 @@ def judge_all(folder, groups=(), peer=False):
             elif not os.path.exists(path) or os.path.getsize(path) == 0:
                 fault = "no output"
             else:
+                if clip_file not in sources:
+                    # The movie as Debian's FFmpeg shows it, measured once.
+                    source = os.path.join(folder, "clips", clip_file)
+                    sources[clip_file] = (wanted_of_source(clip.movie, measure_file(source)), source_aspect(source))
+                wanted, aspect = sources[clip_file]
                 measured = measure_file(path, channel_peaks=clip.expect.lr)
-                fault = judge_converted(clip, fmt, measured, aspects[clip_file])
+                fault = judge_converted(clip, fmt, measured, wanted, aspect)
         except Failure as e:
             fault = str(e)
         if fault:
             failures.append("%s to %s: %s" % (clip.file, "HandBrake MP4" if peer else FORMAT_NAMES[fmt], fault))
-        cells[(clip.file, fmt)] = cell(clip.expect, measured, fault, code)
+        cells[(clip.file, fmt)] = cell(clip.expect, measured, wanted, fault, code)
     formats = sorted({f for _, f in cells})
     lines = ["%-24s %-10s" % ("source \\ format", "expected") + "".join(" %-15s" % FORMAT_NAMES[f] for f in formats)]
     for clip in CLIPS:
@@ -898,30 +993,35 @@ def judge_all(folder, groups=(), peer=False):
             expected = "converts" if isinstance(clip.expect, Converts) else "fails"
             lines.append("%-24s %-10s" % (clip.file[:-4], expected) +
                          "".join(" %-15s" % cells.get((clip.file, f), "") for f in formats))
-    lines.append("(cells: the sync offset farthest from zero, + the sound late, - early; the output's length; "
-                 "exit N for a failure; ! marks a fault)")
-    return lines, failures
+    lines.append("(cells: the sync offset farthest from the movie's own, + the sound late, - early; the output's "
+                 "length; exit N for a failure; ! marks a fault)")
+    return lines, failures, len(cells)
 
 
 def measure(folder, groups=(), strict=True, peer=False):
-    lines, failures = judge_all(folder, groups, peer)
+    lines, failures, judged = judge_all(folder, groups, peer)
     print("\n".join(lines))
     for f in failures:
         print("FAIL", f)
-    checked = sum(1 for line in lines[1:-1] for _ in re.findall(r"(?:ms|exit \d+|-) \S*", line))
-    print("%d outputs judged, %d faults" % (checked, len(failures)))
+    print("%d outputs judged, %d with faults" % (judged, len(failures)))
     return not failures or not strict
 
 
 def run_peer(folder):
-    """Every clip in DIR/clips through HandBrake's CLI into MP4, recorded as
-    the front's runs are (the MPEG4 column)."""
+    """Every clip in DIR/clips through HandBrake's CLI into MP4, recorded in
+    DIR/peer/out as the front's runs are (the MPEG4 column). Gives
+    DIR/peer."""
     handbrake = shutil.which("HandBrakeCLI")
     if not handbrake:
         raise Failure("no HandBrakeCLI (Debian's handbrake-cli)")
-    clips, out = os.path.join(folder, "clips"), os.path.join(folder, "out")
-    shutil.rmtree(out, ignore_errors=True)
+    clips = os.path.join(folder, "clips")
+    peer = os.path.join(folder, "peer")
+    out = os.path.join(peer, "out")
+    shutil.rmtree(peer, ignore_errors=True)
     os.makedirs(out)
+    os.symlink(os.path.abspath(clips), os.path.join(peer, "clips"))
+    if os.path.exists(os.path.join(folder, "sources.json")):
+        os.symlink(os.path.abspath(os.path.join(folder, "sources.json")), os.path.join(peer, "sources.json"))
     with open(os.path.join(clips, "plan.txt"), encoding="utf-8") as f:
         files = [line.split("\t")[0] for line in f if line.strip()]
     with open(os.path.join(out, "manifest.txt"), "w", encoding="utf-8") as manifest:
@@ -933,6 +1033,7 @@ def run_peer(folder):
             with open(os.path.join(out, output + ".console.txt"), "wb") as f:
                 f.write(result.stdout + result.stderr)
             manifest.write("%s\t%s\t%d\t%d\n" % (output, name, MPEG4, result.returncode))
+    return peer
 
 
 def main(argv):
@@ -948,8 +1049,7 @@ def main(argv):
             make(argv[2], which)
             return 0
         if argv[1] == "peer":
-            run_peer(argv[2])
-            return 0 if measure(argv[2], strict=False, peer=True) else 1
+            return 0 if measure(run_peer(argv[2]), strict=False, peer=True) else 1
         groups = tuple(argv[3:])
         if any(g not in GROUPS for g in groups):
             print("groups: " + " ".join(GROUPS))
