@@ -21,7 +21,8 @@ and the judgement of what came out, with Debian's FFmpeg and ffprobe.
 
 SETs: linux (the Linux tests), windows (the Windows tests), window (the one
 movie a whole job in each window converts), all (every clip into every
-format, for the table). GROUPs: sync, tracks, pictures, classic, writers.
+format, for the table), failures (the movies the front must refuse, for its
+own failure tests). GROUPs: sync, tracks, pictures, classic, writers.
 
 Every movie is a few seconds of black with a white flash and a 1 kHz beep
 that start together at known times, written by FFmpeg's mov muxer,
@@ -628,7 +629,7 @@ CLIPS = [
     Clip("compressed header.mov", "compressed header (cmov), SVQ1/IMA4", "classic", WHOLE, Converts(), (MPEG4,),
          (MPEG4,), compressed_header),
 ]
-SETS = ("linux", "windows", "window", "all")
+SETS = ("linux", "windows", "window", "all", "failures")
 GROUPS = ("sync", "tracks", "pictures", "classic", "writers")
 # The one movie a whole job in each window converts, and into what.
 WINDOW_CLIP, WINDOW_FORMAT = "phone 30fps.mov", DVD_PAL
@@ -639,6 +640,8 @@ def clips_of(which):
         return [(c, (WINDOW_FORMAT,)) for c in CLIPS if c.file == WINDOW_CLIP]
     if which == "all":
         return [(c, EVERY_FORMAT) for c in CLIPS]
+    if which == "failures":
+        return [(c, c.linux) for c in CLIPS if isinstance(c.expect, Fails)]
     return [(c, getattr(c, which)) for c in CLIPS if getattr(c, which)]
 
 
