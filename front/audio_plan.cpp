@@ -2,29 +2,20 @@
 #include "front/audio_plan.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace front {
 namespace {
-
-// Gaps in the sound shorter than this (seconds) are left as they are: the
-// sound after one runs early by at most this, well inside the 40 ms a viewer
-// tolerates; and the timestamps' own rounding never reaches it.
-constexpr double kLeastFill = 0.02;
 
 // A lavfi source that never ends; -shortest ends the output with the video.
 constexpr const char* kSilence = "anullsrc=channel_layout=stereo:sample_rate=44100";
 
 // The sound from the movie's start (first_pts=0), with silence where it
 // starts late and in its gaps, and any overlap dropped (async=1: filling and
-// trimming only, never stretching). FFmpeg's resampler closes a gap only
-// once it reaches min_hard_comp (0.1 s unless told): the sound after a
-// shorter gap would run early by it, beyond the 40 ms a viewer tolerates.
-std::string Fill() {
-  char text[96];
-  std::snprintf(text, sizeof text, "aresample=async=1:min_hard_comp=%g:first_pts=0", kLeastFill);
-  return text;
-}
+// trimming only, never stretching). FFmpeg's resampler closes a gap only once
+// it reaches min_hard_comp, 0.1 s unless told: the sound after a shorter gap
+// would run early by it, beyond the 40 ms a viewer tolerates. From 20 ms on,
+// well inside that, and above the rounding of any movie's sample times.
+constexpr const char* kFill = "aresample=async=1:min_hard_comp=0.02:first_pts=0";
 
 // Channel layouts of one channel as FFmpeg 4.1 to 7 name them where the
 // movie labels it (a 'chan' atom): left, right.
@@ -69,10 +60,10 @@ AudioPlan PlanAudio(const SourceMovie& movie, const OutputAudio& output) {
     if (left && right) plan.streams = {left->index, right->index};
   }
   if (plan.streams.size() == 2) {
-    plan.filter = "join=inputs=2:channel_layout=stereo:map=0.0-FL|1.0-FR," + Fill();
+    plan.filter = std::string("join=inputs=2:channel_layout=stereo:map=0.0-FL|1.0-FR,") + kFill;
   } else {
     plan.streams = {chosen(usable)->index};
-    plan.filter = Fill();
+    plan.filter = kFill;
   }
   if (output.avi) plan.options = {"-avoid_negative_ts", "disabled"};
   return plan;

@@ -43,6 +43,18 @@ void ConversionReport::Line() {
   }
   // "video:123kB audio:17kB subtitle:0kB other streams:0kB global
   // headers:0kB muxing overhead: 2.2%", after a "[out#0/mp4 @ 0x...] " in 7.
+  // "Error while decoding stream #0:1: Invalid data found when processing
+  // input" (4.1 to 6); "[vist#0:0/h264 @ 0x5631b2d4a2c0] Error submitting
+  // packet to decoder: ..." or "... Decoding error: ..." (7).
+  for (const std::string_view mark :
+       {std::string_view("Error while decoding stream #0:"), std::string_view("ist#0:")}) {
+    const size_t at = line.find(mark);
+    if (at == std::string_view::npos) continue;
+    if (mark[0] == 'i' && line.find("decod", at) == std::string_view::npos) continue;
+    if (const std::optional<long> index = NumberAfter(line.substr(at, mark.size() + 8), mark)) {
+      if (*index < 1000) decodeFailed_.insert(static_cast<int>(*index));
+    }
+  }
   const size_t stats = line.find("video:");
   if (stats != std::string_view::npos && line.find(" audio:", stats) != std::string_view::npos &&
       line.find("muxing overhead", stats) != std::string_view::npos) {
@@ -52,13 +64,14 @@ void ConversionReport::Line() {
   line_.clear();
 }
 
-std::optional<std::string> Shortfall(const ExpectedOutput& expected, const ConversionReport& report) {
-  const bool noPicture = report.Frames() == 0L && report.VideoKilobytes() == 0L;
+std::optional<std::string> Shortfall(const ExpectedOutput& expected, const ConversionReport& report, int exitCode) {
+  const bool noPicture = exitCode == 0 ? report.Frames() == 0L && report.VideoKilobytes() == 0L
+                                       : report.Frames().value_or(0) == 0 && report.DecodeFailed(expected.videoIndex);
   if (!expected.video.empty() && noPicture) {
     return expected.source + ": FFmpeg decoded no picture from its video (" + expected.video +
            "): it cannot be converted.";
   }
-  if (!expected.audio.empty() && expected.movieSeconds >= 1 && report.AudioKilobytes() == 0L) {
+  if (exitCode == 0 && !expected.audio.empty() && expected.movieSeconds >= 1 && report.AudioKilobytes() == 0L) {
     return expected.source + ": FFmpeg decoded no sound from it (" + expected.audio + "): it cannot be converted.";
   }
   return std::nullopt;

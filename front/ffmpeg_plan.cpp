@@ -1,6 +1,7 @@
 // Plans what FFmpeg runs for the front's command line (see ffmpeg_plan.h).
 #include "front/ffmpeg_plan.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 
@@ -169,7 +170,10 @@ FfmpegRun PlanFfmpegRun(const std::vector<std::string>& frontArgs, const StreamL
   StreamListing listing;
   listStreams(StreamListArguments(source), listing);
   listing.End();
-  const SourceMovie& movie = listing.Movie();
+  SourceMovie movie = listing.Movie();
+  // A source read over and over has no end to hold the picture to.
+  const std::vector<std::string>& sourceOptions = command.inputs[0].options;
+  if (std::find(sourceOptions.begin(), sourceOptions.end(), "-stream_loop") != sourceOptions.end()) movie.duration = 0;
   if (listing.WithoutPicture()) {
     run.sourceWithoutPicture = source;
     return run;
@@ -181,7 +185,7 @@ FfmpegRun PlanFfmpegRun(const std::vector<std::string>& frontArgs, const StreamL
   if (movie.video) {
     run.refusal = Refusal(source, movie, output.audio);
     if (run.refusal) return run;
-    ExpectedOutput expected{source, output.file, Named(*movie.video), "", movie.duration};
+    ExpectedOutput expected{source, output.file, movie.video->index, Named(*movie.video), "", movie.duration};
     if (!output.audio.streams.empty()) {
       for (const SourceAudio& audio : movie.audio) {
         if (audio.index == output.audio.streams[0]) expected.audio = Named(audio);

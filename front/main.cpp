@@ -94,15 +94,19 @@ int main(int argc, char** argv) {
   RelaySink sink;
   const std::optional<int> code = runFfmpeg(run.args, sink);
   sink.End();
-  if (code == 0 && run.expected) {
-    if (const std::optional<std::string> shortfall = front::Shortfall(*run.expected, sink.Report())) {
+  if (code && run.expected) {
+    if (const std::optional<std::string> shortfall = front::Shortfall(*run.expected, sink.Report(), *code)) {
       // A file without its picture or sound is no copy of the movie. The
       // one this run wrote goes; one that was there before stays.
       const std::string& file = run.expected->file;
-      const bool removed = !outputWasThere && front::RemoveFile(file);
-      front::WriteMessage("Flickwright.dll: " + *shortfall +
-                          (removed ? " What FFmpeg wrote was removed.\n" : " " + file + " lacks it.\n"));
-      return kCannotConvert;
+      std::string left;
+      if (!outputWasThere && front::RemoveFile(file)) {
+        left = " What FFmpeg wrote was removed.";
+      } else if (front::PathExists(file)) {
+        left = " " + file + " lacks it.";
+      }
+      front::WriteMessage("Flickwright.dll: " + *shortfall + left + "\n");
+      return *code != 0 ? *code : kCannotConvert;
     }
   }
   if (!code) {

@@ -145,7 +145,7 @@ void ReadVideoLine(std::string_view line, SourceVideo& picture) {
   const std::vector<std::string_view> items = StreamItems(line.substr(std::min(line.size(), kVideoMark.size())));
   ReadCodec(items[0], picture.codec, picture.tag);
   // FFmpeg writes "none" where no decoder gave a pixel format.
-  picture.formatGiven = items.size() > 1 && items[1] != "none";
+  picture.formatGiven = items.size() > 1 && items[1].substr(0, items[1].find('(')) != "none";
   if (items.size() > 1) ReadPixelFormat(items[1], picture);
   for (std::string_view item : items) {
     const size_t fps = item.find(" fps");

@@ -34,6 +34,16 @@ const std::string kSoundless51 =
     "[aac @ 0x5631b2d4a2c0] Error while decoding stream #0:1: Invalid data found when processing input\n"
     "frame=  120 fps=0.0 q=2.0 Lsize=     229kB time=00:00:04.00 bitrate= 468.2kbits/s speed=40.1x    \n"
     "video:227kB audio:0kB subtitle:0kB other streams:0kB global headers:0kB muxing overhead: 0.6%\n";
+// A picture that never decoded, where FFmpeg's filters wait for its first
+// frame and give up (5.1, 7).
+const std::string kNeverDecoded51 =
+    "[mjpeg @ 0x556d6791a040] No JPEG data found in image\n"
+    "Error while decoding stream #0:0: Invalid data found when processing input\n"
+    "Cannot determine format of input stream 0:0 after EOF\nError marking filters as finished\nConversion failed!\n";
+const std::string kNeverDecoded7 =
+    "[vist#0:0/mjpeg @ 0x5c3d7075700] Error submitting packet to decoder: Invalid data found when processing input\n"
+    "[vf#0:0 @ 0x5c3d7075a00] No filtered frames for output stream, trying to initialize anyway.\n"
+    "Conversion failed!\n";
 // A run that ended before its statistics.
 const std::string kCut = "frame=   12 fps=0.0 q=2.0 size=      20kB time=00:00:00.40 bitrate= 409.6kbits/s speed=1x \r";
 
@@ -73,7 +83,7 @@ TEST(ConversionReport, ReadsTheLastFrameCountAndTheStatistics) {
 }
 
 TEST(Shortfall, NamesThePictureOrSoundARunDidNotMake) {
-  const ExpectedOutput withSound{"s.mov", "o.vob", "stream #0:0, cavs (avs2)", "stream #0:1, aac (mp4a)", 4.0};
+  const ExpectedOutput withSound{"s.mov", "o.vob", 0, "stream #0:0, cavs (avs2)", "stream #0:1, aac (mp4a)", 4.0};
   ExpectedOutput silent = withSound;
   silent.audio.clear();
   ExpectedOutput short_ = withSound;
@@ -82,23 +92,29 @@ TEST(Shortfall, NamesThePictureOrSoundARunDidNotMake) {
     const char* what;
     ExpectedOutput expected;
     std::string text;
+    int exitCode;
     const char* line;  // nullptr: nothing is missing
   };
+  const char* noPicture =
+      "s.mov: FFmpeg decoded no picture from its video (stream #0:0, cavs (avs2)): it cannot be converted.";
+  ExpectedOutput otherStream = withSound;
+  otherStream.videoIndex = 1;
   const Case cases[] = {
-      {"no picture (5.1)", withSound, kPictureless51,
-       "s.mov: FFmpeg decoded no picture from its video (stream #0:0, cavs (avs2)): it cannot be converted."},
-      {"no picture (7)", silent, kPictureless7,
-       "s.mov: FFmpeg decoded no picture from its video (stream #0:0, cavs (avs2)): it cannot be converted."},
-      {"no sound", withSound, kSoundless51,
+      {"no picture, exit 0 (5.1)", withSound, kPictureless51, 0, noPicture},
+      {"no picture, exit 0 (7)", silent, kPictureless7, 0, noPicture},
+      {"no picture, FFmpeg gave up (5.1)", withSound, kNeverDecoded51, 1, noPicture},
+      {"no picture, FFmpeg gave up (7)", withSound, kNeverDecoded7, 69, noPicture},
+      {"another stream failed to decode: FFmpeg's own lines tell", otherStream, kNeverDecoded51, 1, nullptr},
+      {"no sound", withSound, kSoundless51, 0,
        "s.mov: FFmpeg decoded no sound from it (stream #0:1, aac (mp4a)): it cannot be converted."},
-      {"no sound taken from the movie (none, or PSP's silence)", silent, kSoundless51, nullptr},
-      {"a sound shorter than a second may code into less than a kilobyte", short_, kSoundless51, nullptr},
-      {"whole", withSound, kWhole41, nullptr},
-      {"a still under less than a kilobyte of picture", withSound, kStill51, nullptr},
-      {"cut short: FFmpeg's exit code tells", withSound, kCut, nullptr},
+      {"no sound taken from the movie (none, or PSP's silence)", silent, kSoundless51, 0, nullptr},
+      {"a sound shorter than a second may code into less than a kilobyte", short_, kSoundless51, 0, nullptr},
+      {"whole", withSound, kWhole41, 0, nullptr},
+      {"a still under less than a kilobyte of picture", withSound, kStill51, 0, nullptr},
+      {"cut short: FFmpeg's exit code tells", withSound, kCut, 255, nullptr},
   };
   for (const Case& c : cases) {
-    const std::optional<std::string> line = Shortfall(c.expected, Read(c.text, false));
+    const std::optional<std::string> line = Shortfall(c.expected, Read(c.text, false), c.exitCode);
     if (c.line) {
       EXPECT_EQ(line, std::optional<std::string>(c.line)) << c.what;
     } else {

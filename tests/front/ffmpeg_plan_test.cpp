@@ -288,6 +288,13 @@ TEST(PlanFfmpegRun, WritesTheVideoAndAudioPlansAfterTheProgramsOptions) {
                   "-avoid_negative_ts",
                   "disabled",
                   "o.divx"}));
+  // A source read over and over has no end to hold the picture to.
+  const Args looped = Planned({"-stream_loop", "-1", "-i", "s.mov", "-y", "-target", "pal-dvd", "o.vob"},
+                              "  Duration: 00:00:30.00, start: 0.000000, bitrate: 16000 kb/s\n" + kPhone + kSound)
+                          .args;
+  EXPECT_EQ(std::count_if(looped.begin(), looped.end(),
+                          [](const std::string& a) { return a.rfind("fps=25:start_time=0,zscale=", 0) == 0; }),
+            1);
   // A PSP movie with sound gets no second input.
   const Args withSound = Planned(kPsp, kPhone + kSound).args;
   EXPECT_EQ(std::count(withSound.begin(), withSound.end(), "-i"), 1);
@@ -318,9 +325,9 @@ TEST(PlanFfmpegRun, StopsWhereTheListingShowsItCannotConvertAndSaysWhatARunMustM
   };
   const Case cases[] = {
       {"a movie", dvd, "  Duration: 00:00:04.00, start: 0.000000, bitrate: 794 kb/s\n" + video + kSound, std::nullopt,
-       std::nullopt, ExpectedOutput{"s.mov", "o.vob", "stream #0:0, h264 (avc1)", "stream #0:1, aac (mp4a)", 4.0}},
+       std::nullopt, ExpectedOutput{"s.mov", "o.vob", 0, "stream #0:0, h264 (avc1)", "stream #0:1, aac (mp4a)", 4.0}},
       {"a movie without sound", dvd, video, std::nullopt, std::nullopt,
-       ExpectedOutput{"s.mov", "o.vob", "stream #0:0, h264 (avc1)", "", 0}},
+       ExpectedOutput{"s.mov", "o.vob", 0, "stream #0:0, h264 (avc1)", "", 0}},
       {"a sound file", dvd, kSound, "s.mov", std::nullopt, std::nullopt},
       {"a source named like an option",
        {"-i", "-f", "-y", "-target", "pal-vcd", "psp"},
@@ -366,6 +373,7 @@ TEST(PlanFfmpegRun, StopsWhereTheListingShowsItCannotConvertAndSaysWhatARunMustM
     if (c.expected) {
       EXPECT_EQ(run.expected->source, c.expected->source);
       EXPECT_EQ(run.expected->file, c.expected->file);
+      EXPECT_EQ(run.expected->videoIndex, c.expected->videoIndex);
       EXPECT_EQ(run.expected->video, c.expected->video);
       EXPECT_EQ(run.expected->audio, c.expected->audio);
       EXPECT_DOUBLE_EQ(run.expected->movieSeconds, c.expected->movieSeconds);
