@@ -295,7 +295,7 @@ void StreamListing::Line() {
     externalTracks_.insert(*index);
   } else if (line.rfind("Duration: ", 0) == 0 && movie_.duration == 0 && movie_.streams == 0) {
     movie_.duration = ReadDuration(line.substr(10));
-  } else if (line.rfind(kStreamMark, 0) == 0) {
+  } else if (line.rfind(kStreamMark, 0) == 0 && StreamIndex(line) >= 0) {
     ++movie_.streams;
     inVideo_ = false;
     const int index = StreamIndex(line);
