@@ -2,58 +2,31 @@
 #include "front/ffmpeg_plan.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <string_view>
 
-#include "front/video_chain.h"
+#include "front/ffmpeg_command.h"
 
 namespace front {
 namespace {
-
-// Options that take no value. Every other option is read as taking one, so
-// that a value (a file name above all) is never mistaken for an option.
-constexpr std::array<std::string_view, 12> kFlags = {
-    "-y", "-n", "-nostdin", "-stdin", "-hide_banner", "-stats", "-nostats", "-vn", "-an", "-sn", "-dn", "-shortest"};
-
-bool IsFlag(std::string_view option) { return std::find(kFlags.begin(), kFlags.end(), option) != kFlags.end(); }
 
 bool IsAudioCodecOption(std::string_view option) {
   return option == "-acodec" || option == "-c:a" || option == "-codec:a";
 }
 
-bool IsOption(std::string_view arg) { return arg.size() > 1 && arg[0] == '-'; }
-
-// Calls `each(option, value)` for every option that takes a value, and
-// `each(arg, nullptr)` for everything else, reading them as FFmpeg does.
-template <typename Each>
-void ForEachOption(const std::vector<std::string>& args, Each each) {
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (!IsOption(args[i]) || IsFlag(args[i]) || i + 1 == args.size()) {
-      each(args[i], nullptr);
-    } else {
-      each(args[i], &args[i + 1]);
-      ++i;
-    }
-  }
-}
-
-// A lavfi source that never ends; -shortest ends the output with the video.
-constexpr const char* kSilence = "anullsrc=channel_layout=stereo:sample_rate=44100";
-
-// Everything the front reads from its arguments, in one walk over them.
-struct FrontLine {
-  std::vector<std::string> ffmpegArgs;
-  std::optional<std::string> source;                // the first -i's value
-  bool output = false;                              // a file name after the source
+// What the program's options say of the output.
+struct OutputFormat {
   bool psp = false;                                 // the last -f is psp: a PSP movie
+  bool avi = false;                                 // ... or avi
   std::optional<FixedFrame> target;                 // the last -target with a known frame
   OutputKind targetKind = OutputKind::kSourceSize;  // and what it makes
   bool pal = false;
+  Rational targetRate;
   std::optional<FixedFrame> size;  // the last valid -s
 };
 
-// What FFmpeg's -target gives each of them: the frame of the TV system.
+// What FFmpeg's -target gives each of them: the frame and rate of the TV
+// system.
 std::optional<FixedFrame> TargetFrame(const std::string& v) {
   const bool pal = v == "pal-dvd" || v == "pal-vcd";
   const bool ntsc = v == "ntsc-dvd" || v == "ntsc-vcd" || v == "film-dvd" || v == "film-vcd";
@@ -72,102 +45,102 @@ std::optional<FixedFrame> SizeFrame(const std::string& v) {
   return std::nullopt;
 }
 
-FrontLine ReadFrontLine(const std::vector<std::string>& frontArgs) {
-  FrontLine line;
-  // -nostdin: the program's pipe on standard input never carries anything,
-  // and FFmpeg must not wait on it or take its keys as commands.
-  line.ffmpegArgs = {"-hide_banner", "-nostdin"};
-  ForEachOption(frontArgs, [&](const std::string& arg, const std::string* value) {
-    if (!value) {
-      line.ffmpegArgs.push_back(arg);
-      if (!IsOption(arg) && line.source) line.output = true;
-      return;
+// Calls `each(option, value)` for every option of `options` that takes a
+// value, and `each(flag, nullptr)` for the others.
+template <typename Each>
+void ForEachOption(std::vector<std::string>& options, Each each) {
+  for (size_t i = 0; i < options.size(); ++i) {
+    if (IsFfmpegFlag(options[i]) || i + 1 == options.size()) {
+      each(options[i], nullptr);
+    } else {
+      each(options[i], &options[i + 1]);
+      ++i;
     }
+  }
+}
+
+// Maps what today's FFmpeg no longer has (or would stop on) in a group's
+// options, and reads what they say of an output.
+OutputFormat MapOptions(std::vector<std::string>& options) {
+  OutputFormat format;
+  ForEachOption(options, [&](std::string& option, std::string* value) {
+    if (!value) return;
     // The bitrate meant the video's; today's FFmpeg warns that -b is
     // ambiguous but means the same, so this only silences the warning.
-    line.ffmpegArgs.push_back(arg == "-b" ? "-b:v" : arg);
+    if (option == "-b") option = "-b:v";
     // The libfaac encoder was removed from FFmpeg; the native AAC encoder
     // writes the same kind of stream.
-    line.ffmpegArgs.push_back(IsAudioCodecOption(arg) && *value == "libfaac" ? "aac" : *value);
-    if (arg == "-i" && !line.source) {
-      line.source = *value;
-    } else if (arg == "-f") {
-      line.psp = *value == "psp";
-    } else if (arg == "-target") {
+    if (IsAudioCodecOption(option) && *value == "libfaac") *value = "aac";
+    if (option == "-f") {
+      format.psp = *value == "psp";
+      format.avi = *value == "avi";
+    } else if (option == "-target") {
       if (const std::optional<FixedFrame> frame = TargetFrame(*value)) {
-        line.target = frame;
-        line.pal = value->rfind("pal-", 0) == 0;
+        format.target = frame;
+        format.pal = value->rfind("pal-", 0) == 0;
         // The film targets make progressive NTSC pictures, as a VCD's are.
         const bool dvd = frame->aspect == FrameAspect::kDvd && value->rfind("film-", 0) != 0;
-        line.targetKind = dvd ? OutputKind::kDvd : OutputKind::kVcd;
+        format.targetKind = dvd ? OutputKind::kDvd : OutputKind::kVcd;
+        format.targetRate = format.pal                      ? Rational{25, 1}
+                            : value->rfind("film-", 0) == 0 ? Rational{24000, 1001}
+                                                            : Rational{30000, 1001};
       }
-    } else if (arg == "-s") {
-      if (const std::optional<FixedFrame> frame = SizeFrame(*value)) line.size = frame;
+    } else if (option == "-s") {
+      if (const std::optional<FixedFrame> frame = SizeFrame(*value)) format.size = frame;
     }
   });
-  return line;
+  return format;
 }
 
-std::optional<FixedFrame> FrameOf(const FrontLine& line) {
-  if (line.target) return line.target;
-  if (line.size && line.psp) return line.size;
-  return std::nullopt;
-}
-
-OutputVideo OutputOf(const FrontLine& line) {
+OutputVideo OutputVideoOf(const OutputFormat& format) {
   OutputVideo output;
-  output.frame = FrameOf(line);
-  if (line.target) {
-    output.kind = line.targetKind;
-    output.pal = line.pal;
-  } else if (line.psp) {
+  if (format.target) {
+    output.frame = format.target;
+    output.kind = format.targetKind;
+    output.pal = format.pal;
+    output.rate = format.targetRate;
+  } else if (format.psp) {
+    output.frame = format.size;
     output.kind = OutputKind::kPsp;
   }
   return output;
 }
 
-// `ffmpegArgs` with a silent stereo track as a second input, mapped after the
-// source's first video stream and ending with it.
-std::vector<std::string> WithSilentTrack(std::vector<std::string> ffmpegArgs) {
-  std::vector<std::string> out;
-  bool added = false;
-  ForEachOption(ffmpegArgs, [&](const std::string& option, const std::string* value) {
-    out.push_back(option);
-    if (!value) return;
-    out.push_back(*value);
-    if (option == "-i" && !added) {
-      // Right after the source, so that the source stays input 0 and the
-      // options that follow still belong to the output.
-      out.insert(out.end(), {"-f", "lavfi", "-i", kSilence});
-      added = true;
-    }
-  });
-  if (!added || out.empty()) return ffmpegArgs;
-  out.insert(out.end() - 1, {"-map", "0:v:0", "-map", "1:a:0", "-shortest"});
-  return out;
+OutputAudio OutputAudioOf(const OutputFormat& format) {
+  OutputAudio output;
+  output.required = format.psp;
+  output.avi = format.avi;
+  return output;
 }
 
-// `ffmpegArgs` with `filter` as the output's video filter, given just before
-// the output file.
-std::vector<std::string> WithVideoFilter(std::vector<std::string> ffmpegArgs, const std::string& filter) {
-  if (ffmpegArgs.empty()) return ffmpegArgs;
-  ffmpegArgs.insert(ffmpegArgs.end() - 1, {"-vf", filter});
-  return ffmpegArgs;
+// A stream as the front's lines name it: "stream #0:1, none (apac)".
+template <typename Stream>
+std::string Named(const Stream& stream) {
+  std::string name = "stream #0:" + std::to_string(stream.index) + ", " + stream.codec;
+  if (!stream.tag.empty() && stream.tag != stream.codec) name += " (" + stream.tag + ")";
+  return name;
 }
 
-std::vector<std::string> AdaptedToLine(const FrontLine& line, std::vector<std::string> ffmpegArgs,
-                                       const StreamListing& listing) {
-  // A picture whose size the listing did not give is left to FFmpeg as
-  // before; the conversion then says what is wrong with it.
-  if (const std::optional<SourcePicture> picture = listing.Picture()) {
-    VideoPlan plan = PlanVideo(*picture, OutputOf(line));
-    if (!plan.filter.empty()) ffmpegArgs = WithVideoFilter(std::move(ffmpegArgs), plan.filter);
-    if (!ffmpegArgs.empty()) {
-      ffmpegArgs.insert(ffmpegArgs.end() - 1, plan.outputOptions.begin(), plan.outputOptions.end());
-    }
+// Why the listing shows that `movie` cannot be converted whole, if it does.
+std::optional<std::string> Refusal(const std::string& source, const SourceMovie& movie, const AudioPlan& audio) {
+  const std::string nothing = ": nothing was converted.";
+  const SourceVideo& video = *movie.video;
+  // FFmpeg opens no file a movie refers to (its mov reader's enable_drefs
+  // is off), and neither does the front: a name in a movie must not choose
+  // what is read.
+  if (video.external) {
+    return source + ": its media is in another file (a reference movie, " + Named(video) + "), which is not opened" +
+           nothing;
   }
-  if (line.psp && listing.VideoWithoutSound()) ffmpegArgs = WithSilentTrack(std::move(ffmpegArgs));
-  return ffmpegArgs;
+  if (!video.decoder) return source + ": FFmpeg has no decoder for its video (" + Named(video) + ")" + nothing;
+  if (audio.undecodable) {
+    const SourceAudio& sound = *audio.undecodable;
+    if (sound.external) {
+      return source + ": its sound is in another file (" + Named(sound) + "), which is not opened" + nothing;
+    }
+    return source + ": FFmpeg has no decoder for its sound (" + Named(sound) + ")" + nothing;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -177,20 +150,50 @@ std::vector<std::string> StreamListArguments(const std::string& source) {
 }
 
 FfmpegRun PlanFfmpegRun(const std::vector<std::string>& frontArgs, const StreamLister& listStreams) {
-  FrontLine line = ReadFrontLine(frontArgs);
+  FfmpegCommand command = SplitFfmpegLine(frontArgs);
+  // -nostdin: the program's pipe on standard input never carries anything,
+  // and FFmpeg must not wait on it or take its keys as commands.
+  command.global = {"-hide_banner", "-nostdin"};
+  for (FfmpegInput& input : command.inputs) MapOptions(input.options);
+  std::vector<OutputFormat> formats;
+  for (FfmpegOutput& output : command.outputs) formats.push_back(MapOptions(output.options));
+  MapOptions(command.trailing);
+
   FfmpegRun run;
-  if (!line.source || !line.output) {
-    run.args = std::move(line.ffmpegArgs);
+  // A conversion: a source (the first input) into an output file. The probe
+  // only reads its source, which is not listed.
+  if (command.inputs.empty() || command.outputs.empty()) {
+    run.args = FfmpegArguments(command);
     return run;
   }
+  const std::string& source = command.inputs[0].file;
   StreamListing listing;
-  listStreams(StreamListArguments(*line.source), listing);
+  listStreams(StreamListArguments(source), listing);
   listing.End();
+  SourceMovie movie = listing.Movie();
+  // A source read over and over has no end to hold the picture to.
+  const std::vector<std::string>& sourceOptions = command.inputs[0].options;
+  if (std::find(sourceOptions.begin(), sourceOptions.end(), "-stream_loop") != sourceOptions.end()) movie.duration = 0;
   if (listing.WithoutPicture()) {
-    run.sourceWithoutPicture = line.source;
+    run.sourceWithoutPicture = source;
     return run;
   }
-  run.args = AdaptedToLine(line, std::move(line.ffmpegArgs), listing);
+  FfmpegOutput& output = command.outputs[0];
+  const OutputFormat& format = formats[0];
+  output.video = PlanVideo(movie, OutputVideoOf(format));
+  output.audio = PlanAudio(movie, OutputAudioOf(format));
+  if (movie.video) {
+    run.refusal = Refusal(source, movie, output.audio);
+    if (run.refusal) return run;
+    ExpectedOutput expected{source, output.file, movie.video->index, Named(*movie.video), "", movie.duration};
+    if (!output.audio.streams.empty()) {
+      for (const SourceAudio& audio : movie.audio) {
+        if (audio.index == output.audio.streams[0]) expected.audio = Named(audio);
+      }
+    }
+    run.expected = expected;
+  }
+  run.args = FfmpegArguments(command);
   return run;
 }
 

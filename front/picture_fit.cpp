@@ -3,22 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 
 namespace front {
 namespace {
 
 constexpr int64_t kLargest = kLargestPictureSide;
-
-struct Ratio {
-  int64_t num;
-  int64_t den;
-};
-
-Ratio Reduced(int64_t num, int64_t den) {
-  const int64_t g = std::gcd(num, den);
-  return {num / g, den / g};
-}
 
 // num / den to the nearest even whole number, ties upward, within [2, most].
 int EvenNearest(int64_t num, int64_t den, int most) {
@@ -31,42 +20,41 @@ int EvenDown(int value) { return value - value % 2; }
 
 }  // namespace
 
+Rational ShownAspect(int64_t width, int64_t height, Rational sar, double rotation) {
+  // Its pixels turn with the picture.
+  if (QuarterTurn(rotation)) return Reduced({height * sar.den, width * sar.num});
+  return Reduced({width * sar.num, height * sar.den});
+}
+
 bool QuarterTurn(double degrees) {
   if (!std::isfinite(degrees)) return false;
   const double r = std::fmod(std::fabs(degrees), 180.0);
   return std::fabs(r - 90.0) < 1.0;
 }
 
-std::optional<PictureFit> FitPicture(const SourcePicture& source, const FixedFrame& frame) {
+std::optional<PictureFit> FitPicture(const SourceVideo& source, const FixedFrame& frame) {
   if (source.width <= 0 || source.height <= 0 || source.width > kLargest || source.height > kLargest) {
     return std::nullopt;
   }
   if (frame.width < 2 || frame.height < 2) return std::nullopt;
-  const bool sarGiven =
-      source.sarNum > 0 && source.sarDen > 0 && source.sarNum <= kLargest && source.sarDen <= kLargest;
-  const int64_t sarNum = sarGiven ? source.sarNum : 1;
-  const int64_t sarDen = sarGiven ? source.sarDen : 1;
-  // The picture as shown: width over height, with a quarter turn the other
-  // way up (its pixels turn with it).
-  Ratio shown{source.width * sarNum, source.height * sarDen};
-  if (QuarterTurn(source.rotation)) shown = {source.height * sarDen, source.width * sarNum};
-  shown = Reduced(shown.num, shown.den);
+  const bool sarGiven = source.sar.Given() && source.sar.num <= kLargest && source.sar.den <= kLargest;
+  const Rational sar = sarGiven ? source.sar : Rational{1, 1};
+  const Rational shown = ShownAspect(source.width, source.height, sar, source.rotation);
 
   const int64_t fw = frame.width, fh = frame.height;
-  Ratio dar{fw, fh};
+  Rational dar{fw, fh};
   switch (frame.aspect) {
     case FrameAspect::kDvd:
       // At least 14:9 (halfway between the two) is widescreen.
-      dar = shown.num * 9 >= shown.den * 14 ? Ratio{16, 9} : Ratio{4, 3};
+      dar = shown.num * 9 >= shown.den * 14 ? Rational{16, 9} : Rational{4, 3};
       break;
     case FrameAspect::kVcd:
       dar = {4, 3};
       break;
     case FrameAspect::kSquare:
-      dar = Reduced(fw, fh);
+      dar = Reduced({fw, fh});
       break;
   }
-  const Ratio sar = Reduced(dar.num * fh, dar.den * fw);
 
   PictureFit fit;
   if (shown.num * dar.den >= dar.num * shown.den) {
@@ -84,10 +72,8 @@ std::optional<PictureFit> FitPicture(const SourcePicture& source, const FixedFra
   fit.pictureHeight = std::min(fit.pictureHeight, EvenDown(frame.height));
   fit.x = EvenDown((frame.width - fit.pictureWidth) / 2);
   fit.y = EvenDown((frame.height - fit.pictureHeight) / 2);
-  fit.sarNum = static_cast<int>(sar.num);
-  fit.sarDen = static_cast<int>(sar.den);
-  fit.darNum = static_cast<int>(dar.num);
-  fit.darDen = static_cast<int>(dar.den);
+  fit.sar = Reduced({dar.num * fh, dar.den * fw});
+  fit.dar = dar;
   return fit;
 }
 
@@ -101,6 +87,23 @@ PictureFit FieldFit(PictureFit fit, const FixedFrame& frame) {
   return fit;
 }
 
+PictureSize Mpeg4Size(PictureSize size) {
+  const int w = size.width, h = size.height;
+  if (w <= 0 || h <= 0) return size;
+  if (w % 2 == 0 && h % 2 == 0 && w <= kMostMpeg4Side && h <= kMostMpeg4Side) return size;
+  // The longer side sets the scale; the other follows it.
+  const int longer = std::max(w, h);
+  const double scale = std::min(1.0, static_cast<double>(kMostMpeg4Side) / longer);
+  // To the nearest even number, halves down, within [2, kMostMpeg4Side].
+  auto even = [](double v) {
+    const int e = 2 * static_cast<int>(std::ceil(v / 2 - 0.5));
+    return std::min(kMostMpeg4Side, std::max(2, e));
+  };
+  const int longSide = even(longer * scale);
+  const int shortSide = even(static_cast<double>(std::min(w, h)) * longSide / longer);
+  return w >= h ? PictureSize{longSide, shortSide} : PictureSize{shortSide, longSide};
+}
+
 std::string ScaleFilter(const PictureFit& fit, int lines) {
   return "scale=" + std::to_string(fit.pictureWidth) + ":" + std::to_string(fit.pictureHeight / lines);
 }
@@ -111,7 +114,8 @@ std::string PadFilter(const PictureFit& fit, const FixedFrame& frame, int lines)
 }
 
 std::string SarFilter(const PictureFit& fit) {
-  return "setsar=" + std::to_string(fit.sarNum) + "/" + std::to_string(fit.sarDen);
+  const Rational sar = Reduced(fit.sar);
+  return "setsar=" + std::to_string(sar.num) + "/" + std::to_string(sar.den);
 }
 
 std::string FitFilter(const PictureFit& fit, const FixedFrame& frame) {

@@ -13,7 +13,8 @@
 #include <optional>
 #include <string>
 
-#include "front/source_picture.h"
+#include "front/rational.h"
+#include "front/source_movie.h"
 
 namespace front {
 
@@ -39,19 +40,17 @@ struct PictureFit {
   int pictureHeight = 0;
   int x = 0;  // left and top bars, even (chroma is shared by pixel pairs)
   int y = 0;
-  int sarNum = 1;  // the frame's pixel aspect, which gives the declared
-  int sarDen = 1;  // display aspect
-  int darNum = 1;  // the declared display aspect
-  int darDen = 1;
+  Rational sar{1, 1};  // the frame's pixel aspect, which gives the declared
+  Rational dar{1, 1};  // display aspect
 
   bool operator==(const PictureFit& o) const {
-    return pictureWidth == o.pictureWidth && pictureHeight == o.pictureHeight && x == o.x && y == o.y &&
-           sarNum == o.sarNum && sarDen == o.sarDen && darNum == o.darNum && darDen == o.darDen;
+    return pictureWidth == o.pictureWidth && pictureHeight == o.pictureHeight && x == o.x && y == o.y && sar == o.sar &&
+           dar == o.dar;
   }
 };
 
 // Nothing when the picture has no size to go by.
-std::optional<PictureFit> FitPicture(const SourcePicture& source, const FixedFrame& frame);
+std::optional<PictureFit> FitPicture(const SourceVideo& source, const FixedFrame& frame);
 
 // The same fit for an interlaced frame, which is drawn field by field: the
 // picture's height and its top bar in multiples of 4 lines, so that each
@@ -62,6 +61,30 @@ PictureFit FieldFit(PictureFit fit, const FixedFrame& frame);
 // turn; it counts a turn within a degree of 90 or 270 as one. Other angles
 // keep the frame's shape.
 bool QuarterTurn(double degrees);
+
+// The shape of a picture as shown (width over height, in lowest terms): its
+// size with the pixel aspect `sar` applied, the other way up for a quarter
+// turn.
+Rational ShownAspect(int64_t width, int64_t height, Rational sar, double rotation);
+
+// A picture's size in pixels.
+struct PictureSize {
+  int width = 0;
+  int height = 0;
+
+  bool operator==(const PictureSize& o) const { return width == o.width && height == o.height; }
+};
+
+// The sides of a picture MPEG-4 Part 2 codes: even (4:2:0 shares each colour
+// sample between pixel pairs), and below 8192 (13 bits in the stream's
+// header).
+inline constexpr int kMostMpeg4Side = 8190;
+
+// The size the MPEG-4 formats code a picture of `size` in (the picture as
+// FFmpeg hands it over, upright): the picture's own where it fits, else the
+// nearest even size scaled as a whole, so that its shape stays, and down to
+// fit kMostMpeg4Side. Ties go down, never growing the picture.
+PictureSize Mpeg4Size(PictureSize size);
 
 // The filters that make FFmpeg draw `fit` into `frame`; they work on the
 // picture as FFmpeg hands it over, already turned upright by its automatic

@@ -33,6 +33,12 @@ Machine NativeMachine();
 // True for an existing file that can be started.
 bool IsProgram(const std::string& path);
 
+// True where anything (a file, a folder) is at `path`.
+bool PathExists(const std::string& path);
+
+// Removes the file at `path`; false where it could not.
+bool RemoveFile(const std::string& path);
+
 // Receives FFmpeg's console text while it runs.
 class TextSink {
  public:

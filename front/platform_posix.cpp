@@ -69,6 +69,13 @@ bool IsProgram(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
+bool PathExists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+bool RemoveFile(const std::string& path) { return unlink(path.c_str()) == 0; }
+
 std::optional<int> RunFfmpeg(const std::string& program, const std::vector<std::string>& args, TextSink& sink) {
   UniqueFd readEnd, writeEnd, errorRead, errorWrite;
   if (!transcoder::MakePipe(readEnd, writeEnd) || !transcoder::MakePipe(errorRead, errorWrite)) return std::nullopt;

@@ -93,6 +93,12 @@ bool IsProgram(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool PathExists(const std::string& path) {
+  return GetFileAttributesW(WidenBytes(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool RemoveFile(const std::string& path) { return DeleteFileW(WidenBytes(path).c_str()) != 0; }
+
 std::optional<int> RunFfmpeg(const std::string& program, const std::vector<std::string>& args, TextSink& sink) {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   UniqueHandle readEnd, writeEnd;

@@ -4,14 +4,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace front {
 namespace {
 
-// Where a video stream's line says what it is.
+// How a stream's line starts in every FFmpeg since 4, and where it says
+// what the stream is.
+constexpr std::string_view kStreamMark = "Stream #0:";
 constexpr std::string_view kVideoMark = ": Video: ";
+constexpr std::string_view kAudioMark = ": Audio: ";
 
 // Longer than any stream line FFmpeg writes (codec, profile, tag, pixel
 // format with its colour details, size, aspects, rates).
@@ -66,11 +70,20 @@ bool IsRgbFormat(std::string_view format) {
   return false;
 }
 
+// The codec's name and its tag in the file, from the first item of a
+// stream's line: "aac (LC) (mp4a / 0x6134706D)", "none (apac / 0x63617061)".
+void ReadCodec(std::string_view item, std::string& codec, std::string& tag) {
+  codec = std::string(item.substr(0, item.find(' ')));
+  const size_t hex = item.rfind(" / 0x");
+  const size_t open = hex == std::string_view::npos ? hex : item.rfind('(', hex);
+  if (open != std::string_view::npos) tag = std::string(item.substr(open + 1, hex - open - 1));
+}
+
 // "yuv420p10le(10 bpc, tv, bt2020nc/bt2020/arib-std-b67, progressive)": the
 // format, then in parentheses the bits per sample where fewer than the
 // format holds, the range, the colour (one name where matrix, primaries and
 // transfer agree) and the field order, each only where known.
-void ReadPixelFormat(std::string_view item, SourcePicture& picture) {
+void ReadPixelFormat(std::string_view item, SourceVideo& picture) {
   const size_t open = item.find('(');
   const std::string_view format = item.substr(0, open);
   SourceColour& colour = picture.colour;
@@ -128,15 +141,17 @@ void ReadPixelFormat(std::string_view item, SourcePicture& picture) {
 // "SAR 32:27" alone) of a video stream's line, from ": Video: " on. The
 // codec's tag ("(avc1 / 0x31637661)") is no size: it ends with ')' and its
 // width is 0.
-void ReadPictureLine(std::string_view line, SourcePicture& picture) {
+void ReadVideoLine(std::string_view line, SourceVideo& picture) {
   const std::vector<std::string_view> items = StreamItems(line.substr(std::min(line.size(), kVideoMark.size())));
-  if (!items.empty()) picture.codec = std::string(items[0].substr(0, items[0].find(' ')));
+  ReadCodec(items[0], picture.codec, picture.tag);
+  // FFmpeg writes "none" where no decoder gave a pixel format.
+  picture.formatGiven = items.size() > 1 && items[1].substr(0, items[1].find('(')) != "none";
   if (items.size() > 1) ReadPixelFormat(items[1], picture);
   for (std::string_view item : items) {
     const size_t fps = item.find(" fps");
     if (fps != std::string_view::npos && fps + 4 == item.size()) {
       double rate = 0;
-      if (ReadNumber(item.substr(0, fps), rate) && rate > 0 && rate < 1e6) picture.frameRate = rate;
+      if (ReadNumber(item.substr(0, fps), rate)) picture.frameRate = ListedRate(rate);
     }
   }
   size_t sizeEnd = std::string_view::npos;
@@ -161,10 +176,75 @@ void ReadPictureLine(std::string_view line, SourcePicture& picture) {
   if (!ReadCount(line, at, num) || at >= line.size() || line[at] != ':') return;
   ++at;
   if (!ReadCount(line, at, den)) return;
-  if (num > 0 && den > 0) {
-    picture.sarNum = num;
-    picture.sarDen = den;
+  if (num > 0 && den > 0) picture.sar = {num, den};
+}
+
+// "Stream #0:1[0x2](und): Audio: ...": the stream's number.
+int StreamIndex(std::string_view line) {
+  size_t at = kStreamMark.size();
+  int index = 0;
+  return ReadCount(line, at, index) ? index : -1;
+}
+
+// A stream's dispositions follow its parameters: "... 128 kb/s (default)".
+bool IsDefault(std::string_view line) { return line.find(" (default)") != std::string_view::npos; }
+
+// FFmpeg's names of sample formats ("s32 (24 bit)" for 24-bit PCM).
+bool IsSampleFormat(std::string_view item) {
+  const std::string_view name = item.substr(0, item.find(' '));
+  for (std::string_view format :
+       {"u8", "s16", "s32", "s64", "flt", "dbl", "u8p", "s16p", "s32p", "s64p", "fltp", "dblp"}) {
+    if (name == format) return true;
   }
+  return false;
+}
+
+// "aac (LC) (mp4a / 0x6134706D), 48000 Hz, stereo, fltp, 128 kb/s": the
+// channel layout follows the sample rate, and the sample format follows the
+// layout where a decoder gave one.
+SourceAudio ReadAudioLine(int index, std::string_view line) {
+  SourceAudio audio;
+  audio.index = index;
+  const std::vector<std::string_view> items = StreamItems(line.substr(line.find(kAudioMark) + kAudioMark.size()));
+  ReadCodec(items[0], audio.codec, audio.tag);
+  for (size_t i = 1; i + 1 < items.size(); ++i) {
+    const std::string_view hz = items[i];
+    if (hz.size() > 3 && hz.compare(hz.size() - 3, 3, " Hz") == 0) {
+      audio.layout = std::string(items[i + 1]);
+      audio.formatGiven = i + 2 < items.size() && IsSampleFormat(items[i + 2]);
+      break;
+    }
+  }
+  audio.isDefault = IsDefault(line);
+  return audio;
+}
+
+// "[mov,mp4,m4a,3gp,3g2,mj2 @ 0x55d1e50a9840] Skipped opening external
+// track: stream 0, alias: ...": a warning of FFmpeg's about stream N.
+// Warnings start with the log's context in brackets, so a metadata value
+// (indented) cannot pose as one.
+std::optional<int> StreamWarned(std::string_view line, std::string_view warning) {
+  if (line.empty() || line[0] != '[') return std::nullopt;
+  const size_t at = line.find(warning);
+  if (at == std::string_view::npos) return std::nullopt;
+  size_t from = at + warning.size();
+  int index = 0;
+  if (!ReadCount(line, from, index)) return std::nullopt;
+  return index;
+}
+
+// "  Duration: 00:03:25.04, start: 0.000000, bitrate: 794 kb/s".
+double ReadDuration(std::string_view line) {
+  int h = 0, m = 0, s = 0, cs = 0;
+  size_t at = 0;
+  if (!ReadCount(line, at, h) || line.substr(at, 1) != ":") return 0;
+  ++at;
+  if (!ReadCount(line, at, m) || line.substr(at, 1) != ":") return 0;
+  ++at;
+  if (!ReadCount(line, at, s) || line.substr(at, 1) != ".") return 0;
+  ++at;
+  if (!ReadCount(line, at, cs)) return 0;
+  return h * 3600.0 + m * 60.0 + s + cs / 100.0;
 }
 
 }  // namespace
@@ -181,11 +261,23 @@ void StreamListing::Feed(std::string_view piece) {
   }
 }
 
-void StreamListing::End() { Line(); }
-
-std::optional<SourcePicture> StreamListing::Picture() const {
-  if (!video_ || picture_.width <= 0 || picture_.height <= 0) return std::nullopt;
-  return picture_;
+void StreamListing::End() {
+  Line();
+  // FFmpeg says it could not find a stream's parameters when its decoder
+  // gave none; a stream without a format and without that warning had no
+  // decoder to give one.
+  auto decodable = [&](const std::string& codec, bool formatGiven, int index) {
+    return codec != "none" && (formatGiven || triedToDecode_.count(index) > 0);
+  };
+  auto external = [&](int index) { return externalTracks_.count(index) > 0; };
+  if (movie_.video) {
+    movie_.video->decoder = decodable(movie_.video->codec, movie_.video->formatGiven, movie_.video->index);
+    movie_.video->external = external(movie_.video->index);
+  }
+  for (SourceAudio& audio : movie_.audio) {
+    audio.decoder = decodable(audio.codec, audio.formatGiven, audio.index);
+    audio.external = external(audio.index);
+  }
 }
 
 void StreamListing::Line() {
@@ -207,23 +299,33 @@ void StreamListing::Line() {
   }
   metadataIndent_.reset();
   if (line == "Metadata:") metadataIndent_ = start;
-  // "  Stream #0:1[0x2](und): Audio: aac ..." in every FFmpeg since 4.
-  // A file name is on a line of its own, which never starts with
-  // "Stream #0:", so it cannot pose as a stream.
-  if (line.rfind("Stream #0:", 0) == 0) {
-    ++streams_;
-    inPicture_ = false;
+  // "  Stream #0:1[0x2](und): Audio: aac ..." in every FFmpeg since 4. A
+  // file name is on a line of its own, which never starts with "Stream #0:",
+  // so it cannot pose as a stream.
+  if (const std::optional<int> index = StreamWarned(line, "Could not find codec parameters for stream ")) {
+    // "... (Audio: aac ...): unspecified sample format": FFmpeg had a
+    // decoder but it gave nothing yet; an unknown codec has none.
+    if (line.find("): unknown codec") == std::string_view::npos) triedToDecode_.insert(*index);
+  } else if (const std::optional<int> index = StreamWarned(line, "Skipped opening external track: stream ")) {
+    externalTracks_.insert(*index);
+  } else if (line.rfind("Duration: ", 0) == 0 && movie_.duration == 0 && movie_.streams == 0) {
+    movie_.duration = ReadDuration(line.substr(10));
+  } else if (line.rfind(kStreamMark, 0) == 0 && StreamIndex(line) >= 0) {
+    ++movie_.streams;
+    inVideo_ = false;
+    const int index = StreamIndex(line);
     // A cover picture is listed as a video stream, but it is no movie.
     const size_t videoAt = line.find(kVideoMark);
-    if (videoAt != std::string_view::npos && line.find("(attached pic)") == std::string_view::npos && !video_) {
-      video_ = true;
-      inPicture_ = true;
-      ReadPictureLine(line.substr(videoAt), picture_);
+    if (videoAt != std::string_view::npos && line.find("(attached pic)") == std::string_view::npos && !movie_.video) {
+      movie_.video.emplace();
+      movie_.video->index = index;
+      inVideo_ = true;
+      ReadVideoLine(line.substr(videoAt), *movie_.video);
     }
-    if (line.find(": Audio: ") != std::string_view::npos) audio_ = true;
+    if (line.find(kAudioMark) != std::string_view::npos) movie_.audio.push_back(ReadAudioLine(index, line));
   } else if (line.rfind("Stream", 0) == 0 || line.rfind("Input #", 0) == 0 || line.rfind("Output #", 0) == 0) {
-    inPicture_ = false;
-  } else if (inPicture_) {
+    inVideo_ = false;
+  } else if (inVideo_) {
     ReadSideData(line);
   }
   line_.clear();
@@ -234,12 +336,12 @@ void StreamListing::ReadSideData(std::string_view line) {
   // (FFmpeg 4.1 to 6), "Display Matrix: rotation of -90.00 degrees" (7).
   for (std::string_view form : {"displaymatrix: rotation of ", "Display Matrix: rotation of "}) {
     if (!rotationSeen_ && line.rfind(form, 0) == 0) {
-      rotationSeen_ = ReadNumber(line.substr(form.size()), picture_.rotation);
+      rotationSeen_ = ReadNumber(line.substr(form.size()), movie_.video->rotation);
     }
   }
   // HDR light levels as a container (mdcv, clli boxes) gives them; what a
   // phone writes into the video stream itself is not listed.
-  SourceColour& colour = picture_.colour;
+  SourceColour& colour = movie_.video->colour;
   double value = 0;
   if (line.rfind("Mastering Display Metadata, ", 0) == 0) {
     const size_t at = line.find("max_luminance=");

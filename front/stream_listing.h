@@ -1,15 +1,17 @@
 // What the front learns about a source before a conversion: FFmpeg lists the
 // source's streams first (it opens the file, prints the listing and stops: a
-// fraction of a second), and StreamListing reads from that text whether
-// there is a picture at all, its size, pixel aspect, rotation, colour,
-// fields and rate (source_picture.h), and whether there is sound.
+// fraction of a second), and StreamListing reads the movie from that text
+// (source_movie.h): its length, its video stream, if any, and every audio
+// stream, with FFmpeg's warnings about them (no decoder, media in another
+// file).
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
-#include "front/source_picture.h"
+#include "front/source_movie.h"
 
 namespace front {
 
@@ -19,26 +21,23 @@ class StreamListing {
  public:
   void Feed(std::string_view piece);
   void End();
+  // The movie as read so far (whole after End).
+  const SourceMovie& Movie() const { return movie_; }
   // The first input has streams, and none of them is a picture: a sound
   // file, not a movie.
-  bool WithoutPicture() const { return streams_ > 0 && !video_; }
-  // A video stream and no audio stream in the first input.
-  bool VideoWithoutSound() const { return video_ && !audio_; }
-  // The first video stream's picture, when its size was given.
-  std::optional<SourcePicture> Picture() const;
+  bool WithoutPicture() const { return movie_.streams > 0 && !movie_.video; }
 
  private:
   void Line();
   void ReadSideData(std::string_view line);
 
   std::string line_;
-  int streams_ = 0;
-  bool video_ = false;
-  bool audio_ = false;
-  bool inPicture_ = false;  // the lines after the first video stream's own
+  std::set<int> triedToDecode_;   // streams FFmpeg had a decoder for, but got no format from
+  std::set<int> externalTracks_;  // streams whose media is in another file
+  bool inVideo_ = false;          // the lines after the video stream's own
   bool rotationSeen_ = false;
   std::optional<size_t> metadataIndent_;  // the indent of the "Metadata:" line whose block this is
-  SourcePicture picture_;
+  SourceMovie movie_;
 };
 
 }  // namespace front

@@ -37,9 +37,11 @@ test_pkgs+=(diffoscope-minimal)
 # a stand-in logind on them; a settings manager that switches the theme, and
 # the dark Adwaita under its own name (as a desktop's dark style names it).
 test_pkgs+=(python3-dbus python3-dbusmock xsettingsd gnome-themes-extra)
-# Test movies written by GStreamer's muxer (gst-launch-1.0, qtdemux, qtmux
-# and taginject) beside FFmpeg's.
-test_pkgs+=(gstreamer1.0-tools gstreamer1.0-plugins-good)
+# Movies as other programs write them, for the front's tests: GStreamer's
+# qtmux (with taginject, its x264 and AAC encoders and Matroska reader) and
+# libquicktime's lqt_transcode, beside FFmpeg's own muxer.
+test_pkgs+=(gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly
+           gstreamer1.0-libav quicktime-utils)
 i386_pkgs=(wine32:i386)
 
 pkgs=("${run_pkgs[@]}")

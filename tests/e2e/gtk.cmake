@@ -30,7 +30,7 @@ function(fw_gtk_e2e_tests prefix script)
   endforeach()
 endfunction()
 
-fw_gtk_e2e_tests(e2e_gtk_ e2e_gtk.py window convert phone_dvd metadata busy failure refusals stop session
+fw_gtk_e2e_tests(e2e_gtk_ e2e_gtk.py window convert phone_dvd phone_sync metadata busy failure refusals stop session
                  ARGS --program $<TARGET_FILE:flickwright>)
 
 # Hostile and odd conditions: the program killed mid-job, unwritable,

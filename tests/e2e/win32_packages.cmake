@@ -48,8 +48,8 @@ add_test(NAME win32_package_contents
 set_tests_properties(win32_package_contents PROPERTIES FIXTURES_REQUIRED win32_packages TIMEOUT 120)
 
 # In the Wine prefix of the other end-to-end tests (e2e_win32_prefix).
-fw_win32_e2e_tests(e2e_win32_package.py package_zip package_phone_dvd package_sound_only package_ffmpeg_choice
-                   package_installer ARGS ${_fw_package_args}
+fw_win32_e2e_tests(e2e_win32_package.py package_zip package_phone_dvd package_phone_sync package_sound_only
+                   package_ffmpeg_choice package_installer ARGS ${_fw_package_args}
                    NEEDS win32_packages TIMEOUT 300)
 
 # The installer's look on a scaled display (its own copy of the Wine prefix).

@@ -152,8 +152,10 @@ TEST_F(FrontWithFfmpeg, EveryFormatGivesTheFileItNamesAndReportsProgressInSecond
       if (*e.tag) {
         EXPECT_EQ(v->tag, e.tag);
       }
-      EXPECT_EQ(v->width, e.width ? e.width : clip.width);
-      EXPECT_EQ(v->height, e.height ? e.height : clip.height);
+      // The formats that keep the source's size code an odd one as the
+      // nearest even size (here one pixel less each way).
+      EXPECT_EQ(v->width, e.width ? e.width : clip.width - clip.width % 2);
+      EXPECT_EQ(v->height, e.height ? e.height : clip.height - clip.height % 2);
       const ProbedStream* a = p.First("audio");
       if (clip.channels == 0 && e.index == 7) {
         // FFmpeg's PSP muxer wants a sound track: a silent stereo one, as
@@ -248,6 +250,54 @@ TEST_F(FrontWithFfmpeg, FfmpegEndsWhenTheFrontIsKilled) {
     kill(wholeGroup ? -front.Pid() : front.Pid(), SIGKILL);
     EXPECT_EQ(front.Wait(), 128 + SIGKILL);
     EXPECT_TRUE(WaitUntil([&] { return ProcessEnded(ffmpeg[0]); }));
+  }
+}
+
+// Movies FFmpeg cannot convert whole (movie_clips.py makes them with
+// Debian's FFmpeg, patched where no writer makes them): each fails with a
+// non-zero exit and, last, one line that names what cannot be converted.
+// Where the listing shows it, before anything is written; where only the
+// conversion shows it (a picture labelled as a codec it is not: FFmpeg lists
+// a decoder and a pixel format, decodes no frame and exits 0), the file
+// FFmpeg wrote without the picture is removed.
+TEST(FrontRefusals, EachMovieFfmpegCannotConvertWholeFailsWithALineNamingWhat) {
+  TempDir dir;
+  const RunResult made = RunProgram({FW_PYTHON, FW_MOVIE_CLIPS, "make", dir.Path().string(), "failures"});
+  ASSERT_EQ(made.exitCode, 0) << made.output;
+  struct Case {
+    const char* clip;
+    const char* line;  // after "Flickwright.dll: <clip>: "
+  };
+  const Case cases[] = {
+      {"no decoder.mov", "FFmpeg has no decoder for its video (stream #0:0, none (vvc1)): nothing was converted."},
+      {"undecodable sound.mov",
+       "FFmpeg has no decoder for its sound (stream #0:1, none (apac)): nothing was converted."},
+      {"reference.mov",
+       "its media is in another file (a reference movie, stream #0:0, h264 (avc1)), which is not opened: nothing was "
+       "converted."},
+      {"mislabelled.mov",
+       "FFmpeg decoded no picture from its video (stream #0:0, rawvideo (2vuy)): it cannot be converted. What FFmpeg "
+       "wrote was removed."},
+  };
+  for (const Case& c : cases) {
+    const fs::path clip = dir / ("clips/" + std::string(c.clip));
+    ASSERT_TRUE(fs::exists(clip)) << c.clip;
+    // A format that keeps the source's size and one with a fixed frame.
+    for (const int index : {0, 3}) {
+      const fs::path out = dir / ("out/" + clip.stem().string() + Utf16ToUtf8(OutputSuffix(index)));
+      std::vector<std::string> argv;
+      for (const std::u16string& arg :
+           BuildCommandLine(Utf8ToUtf16(kFront), clip.u16string(), out.u16string(), jpConvert, index, u"800").args) {
+        argv.push_back(Utf16ToUtf8(arg));
+      }
+      const RunResult r = RunProgram(argv);
+      SCOPED_TRACE(std::string(c.clip) + ", format " + std::to_string(index) + "\n" + r.output);
+      EXPECT_NE(r.exitCode, 0);
+      const std::string line = "Flickwright.dll: " + clip.string() + ": " + c.line + "\n";
+      ASSERT_GE(r.output.size(), line.size());
+      EXPECT_EQ(r.output.substr(r.output.size() - line.size()), line);
+      EXPECT_FALSE(fs::exists(out));
+    }
   }
 }
 

@@ -214,7 +214,8 @@ TEST_F(WindowsFront, ProgramLinesReachFfmpegMappedAndItsTextComesBackAsTheProgra
 
   // FFmpeg was started with the program's pieces, each one whole.
   // The probe, the listing of the source's streams the front has made
-  // before a conversion, and the conversion.
+  // before a conversion, and the conversion, adapted to the listed movie
+  // (its streams mapped, its rate and length, its sound laid from the start).
   const auto records = Records();
   ASSERT_EQ(records.size(), 3u);
   ASSERT_EQ(records[0].size(), 1u);  // one command line per run
@@ -222,10 +223,34 @@ TEST_F(WindowsFront, ProgramLinesReachFfmpegMappedAndItsTextComesBackAsTheProgra
   const std::string src = Utf16ToUtf8(FromWide(source.wstring()));
   EXPECT_EQ(front::SplitWindowsCommandLine(records[0][0]), (Args{ffmpegPath, "-hide_banner", "-nostdin", "-i", src}));
   EXPECT_EQ(front::SplitWindowsCommandLine(records[1][0]), (Args{ffmpegPath, "-hide_banner", "-nostdin", "-i", src}));
-  EXPECT_EQ(
-      front::SplitWindowsCommandLine(records[2][0]),
-      (Args{ffmpegPath, "-hide_banner", "-nostdin", "-i", src, "-y", "-vcodec", "mpeg4", "-b:v", "801k", "-acodec",
-            "aac", "-ab", "128000", "-ar", "48000", "-ac", "2", Utf16ToUtf8(FromWide(output.wstring()))}));
+  EXPECT_EQ(front::SplitWindowsCommandLine(records[2][0]),
+            (Args{ffmpegPath,
+                  "-hide_banner",
+                  "-nostdin",
+                  "-i",
+                  src,
+                  "-y",
+                  "-vcodec",
+                  "mpeg4",
+                  "-b:v",
+                  "801k",
+                  "-acodec",
+                  "aac",
+                  "-ab",
+                  "128000",
+                  "-ar",
+                  "48000",
+                  "-ac",
+                  "2",
+                  "-map",
+                  "0:0",
+                  "-vf",
+                  "fps=25:start_time=0,tpad=stop_mode=clone:stop_duration=3.00,trim=end=3.00",
+                  "-map",
+                  "0:1",
+                  "-af",
+                  "aresample=async=1:min_hard_comp=0.02:first_pts=0",
+                  Utf16ToUtf8(FromWide(output.wstring()))}));
 }
 
 TEST_F(WindowsFront, WithoutFfmpegItSaysSoAndFails) {

@@ -15,12 +15,11 @@ namespace {
 using std::int64_t;
 
 // A source picture of the given shape, with nothing else said of it.
-SourcePicture Shape(int width, int height, int sarNum, int sarDen, double rotation) {
-  SourcePicture p;
+SourceVideo Shape(int width, int height, int sarNum, int sarDen, double rotation) {
+  SourceVideo p;
   p.width = width;
   p.height = height;
-  p.sarNum = sarNum;
-  p.sarDen = sarDen;
+  p.sar = {sarNum, sarDen};
   p.rotation = rotation;
   return p;
 }
@@ -31,7 +30,7 @@ TEST(FitPicture, FitsTheShownPictureCentredWithBarsAndDeclaresAnAllowedAspect) {
   const FixedFrame psp{480, 272, FrameAspect::kSquare};
   struct Case {
     const char* what;
-    SourcePicture source;
+    SourceVideo source;
     FixedFrame frame;
     PictureFit fit;  // picture w, h, x, y, sar, dar
   };
@@ -71,8 +70,8 @@ TEST(FitPicture, FitsTheShownPictureCentredWithBarsAndDeclaresAnAllowedAspect) {
     const std::optional<PictureFit> fit = FitPicture(c.source, c.frame);
     ASSERT_TRUE(fit.has_value()) << c.what;
     EXPECT_TRUE(*fit == c.fit) << c.what << ": got " << fit->pictureWidth << "x" << fit->pictureHeight << " at "
-                               << fit->x << "," << fit->y << ", SAR " << fit->sarNum << ":" << fit->sarDen << ", DAR "
-                               << fit->darNum << ":" << fit->darDen;
+                               << fit->x << "," << fit->y << ", SAR " << fit->sar.num << ":" << fit->sar.den << ", DAR "
+                               << fit->dar.num << ":" << fit->dar.den;
     // Whatever the case: even sizes and bars, inside the frame, centred to
     // a pixel, and the declared aspect is what the frame shows.
     EXPECT_EQ(fit->pictureWidth % 2 + fit->pictureHeight % 2 + fit->x % 2 + fit->y % 2, 0) << c.what;
@@ -80,7 +79,8 @@ TEST(FitPicture, FitsTheShownPictureCentredWithBarsAndDeclaresAnAllowedAspect) {
     EXPECT_LE(fit->y + fit->pictureHeight, c.frame.height) << c.what;
     EXPECT_LE(std::abs(c.frame.width - fit->pictureWidth - 2 * fit->x), 2) << c.what;
     EXPECT_LE(std::abs(c.frame.height - fit->pictureHeight - 2 * fit->y), 2) << c.what;
-    EXPECT_EQ(int64_t{c.frame.width} * fit->sarNum * fit->darDen, int64_t{c.frame.height} * fit->sarDen * fit->darNum)
+    EXPECT_EQ(int64_t{c.frame.width} * fit->sar.num * fit->dar.den,
+              int64_t{c.frame.height} * fit->sar.den * fit->dar.num)
         << c.what;
   }
 }
@@ -97,11 +97,11 @@ TEST(FitPicture, ShapeIsKeptWithinRounding) {
   for (const FixedFrame& frame : frames) {
     for (int w = 100; w <= 800; w += 7) {
       for (const double rotation : {0.0, 90.0}) {
-        const SourcePicture source = Shape(w, 100, 1, 1, rotation);
+        const SourceVideo source = Shape(w, 100, 1, 1, rotation);
         const std::optional<PictureFit> fit = FitPicture(source, frame);
         ASSERT_TRUE(fit.has_value());
         const double shown = rotation == 0 ? w / 100.0 : 100.0 / w;
-        const double sar = double(fit->sarNum) / fit->sarDen;
+        const double sar = fit->sar.Value();
         const double got = fit->pictureWidth * sar / fit->pictureHeight;
         const double slack = 2.0 / std::min(fit->pictureWidth, fit->pictureHeight);
         EXPECT_NEAR(got / shown, 1.0, slack) << frame.width << "x" << frame.height << " from " << w << "x100";
@@ -113,8 +113,8 @@ TEST(FitPicture, ShapeIsKeptWithinRounding) {
 
 TEST(FitPicture, NothingToFitWithoutASize) {
   const FixedFrame dvd{720, 480, FrameAspect::kDvd};
-  for (const SourcePicture& source : {Shape(0, 480, 1, 1, 0), Shape(640, 0, 1, 1, 0), Shape(-2, 480, 1, 1, 0),
-                                      Shape(kLargestPictureSide + 1, 480, 1, 1, 0)}) {
+  for (const SourceVideo& source : {Shape(0, 480, 1, 1, 0), Shape(640, 0, 1, 1, 0), Shape(-2, 480, 1, 1, 0),
+                                    Shape(kLargestPictureSide + 1, 480, 1, 1, 0)}) {
     EXPECT_FALSE(FitPicture(source, dvd).has_value()) << source.width << "x" << source.height;
   }
   // A pixel aspect out of reason counts as not given.

@@ -86,10 +86,10 @@ inline Measured ReadMeasured(const std::string& text) {
   front::StreamListing listing;
   listing.Feed(text);
   listing.End();
-  if (const auto picture = listing.Picture()) {
-    m.width = picture->width;
-    m.height = picture->height;
-    if (picture->sarNum > 0) m.sar = double(picture->sarNum) / picture->sarDen;
+  if (const auto& video = listing.Movie().video) {
+    m.width = video->width;
+    m.height = video->height;
+    if (video->sar.Given()) m.sar = video->sar.Value();
   }
   const size_t at = text.rfind("x1:");
   if (at != std::string::npos) {

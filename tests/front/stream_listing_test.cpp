@@ -9,6 +9,7 @@
 #include <string_view>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 namespace front {
 namespace {
@@ -52,8 +53,9 @@ TEST(StreamListing, TellsAMovieWithoutSound) {
     StreamListing bytes;
     for (char c : text) bytes.Feed(std::string_view(&c, 1));
     bytes.End();
-    EXPECT_EQ(whole.VideoWithoutSound(), withoutSound) << text;
-    EXPECT_EQ(bytes.VideoWithoutSound(), withoutSound) << text;
+    for (const StreamListing* listing : {&whole, &bytes}) {
+      EXPECT_EQ(listing->Movie().video && listing->Movie().audio.empty(), withoutSound) << text;
+    }
   }
 }
 
@@ -64,7 +66,8 @@ TEST(StreamListing, ReadsThePicturesSizeAspectAndRotation) {
   struct Case {
     const char* what;
     std::string listing;
-    int width, height, sarNum, sarDen;
+    int width, height;
+    const char* sar;  // as RationalText writes it; "0": not given
     double rotation;
   };
   const Case cases[] = {
@@ -75,37 +78,37 @@ TEST(StreamListing, ReadsThePicturesSizeAspectAndRotation) {
            "    Metadata:\n      rotate          : 270\n      handler_name    : VideoHandler\n"
            "    Side data:\n      displaymatrix: rotation of 90.00 degrees\n" +
            audio,
-       1920, 1080, 1, 1, 90},
+       1920, 1080, "1", 90},
       {"5.1, anamorphic, pixel format with details",
        input +
            "  Stream #0:0[0x1](eng): Video: mpeg4 (Simple Profile) (mp4v / 0x7634706D), yuv420p(tv, bt709, "
            "progressive), 720x480 [SAR 32:27 DAR 16:9], 122 kb/s, 25 fps, 25 tbr, 12800 tbn (default)\n" +
            audio,
-       720, 480, 32, 27, 0},
+       720, 480, "32/27", 0},
       {"6, upright phone",
        input +
            "  Stream #0:0[0x1](und): Video: hevc (Main) (hvc1 / 0x31637668), yuv420p(tv, bt709), 1920x1080 [SAR 1:1 "
            "DAR 16:9], 29.97 fps, 30 tbr (default)\r\n"
            "    Metadata:\r\n      title           : displaymatrix: rotation of 45.00 degrees\r\n"
            "    Side data:\r\n      displaymatrix: rotation of -90.00 degrees\r\n",
-       1920, 1080, 1, 1, -90},
+       1920, 1080, "1", -90},
       {"7, side data in its own words, pixel aspect apart",
        input +
            "  Stream #0:0[0x1](und): Video: h264 (High) (avc1 / 0x31637661), yuv420p(tv, bt709, progressive), "
            "1080x1920, 9734 kb/s, SAR 1:1 DAR 9:16, 29.97 fps, 29.97 tbr, 600 tbn (default)\n"
            "      Side data:\n        Display Matrix: rotation of -180.00 degrees\n" +
            audio,
-       1080, 1920, 1, 1, -180},
+       1080, 1920, "1", -180},
       {"no pixel aspect given, and rotation of another stream is not this one's",
        input + "  Stream #0:0: Video: rawvideo (RGB[24] / 0x18424752), rgb24, 8x1, 5 fps\n" +
            "  Stream #0:1: Video: png, rgb24(pc), 600x600 [SAR 1:1 DAR 1:1], 90k tbn (attached pic)\n"
            "    Side data:\n      displaymatrix: rotation of -90.00 degrees\n",
-       8, 1, 0, 0, 0},
+       8, 1, "0", 0},
       {"a cover picture first, then the movie",
        input +
            "  Stream #0:0: Video: mjpeg (Baseline), yuvj420p(pc), 500x500 [SAR 1:1 DAR 1:1], 90k tbn (attached pic)\n" +
            "  Stream #0:1: Video: h264 (High), yuv420p, 640x360 [SAR 4:3 DAR 64:27], 25 fps\n",
-       640, 360, 4, 3, 0},
+       640, 360, "4/3", 0},
   };
   for (const Case& c : cases) {
     for (const bool byteByByte : {false, true}) {
@@ -117,12 +120,11 @@ TEST(StreamListing, ReadsThePicturesSizeAspectAndRotation) {
       }
       listing.End();
       SCOPED_TRACE(c.what);
-      const std::optional<SourcePicture> picture = listing.Picture();
+      const std::optional<SourceVideo>& picture = listing.Movie().video;
       ASSERT_TRUE(picture.has_value());
       EXPECT_EQ(picture->width, c.width);
       EXPECT_EQ(picture->height, c.height);
-      EXPECT_EQ(picture->sarNum, c.sarNum);
-      EXPECT_EQ(picture->sarDen, c.sarDen);
+      EXPECT_EQ(RationalText(picture->sar), c.sar);
       EXPECT_DOUBLE_EQ(picture->rotation, c.rotation);
       EXPECT_FALSE(listing.WithoutPicture());
     }
@@ -142,7 +144,8 @@ TEST(StreamListing, ReadsColourFieldsAndRate) {
     bool fullRange, rgb;
     int bitDepth;
     FieldOrder fields;
-    double frameRate, contentLight, masteringPeak;
+    const char* frameRate;  // exact, as RationalText writes it
+    double contentLight, masteringPeak;
     int dolbyVision;
   };
   const FieldOrder p = FieldOrder::kProgressive, tff = FieldOrder::kTopFirst, bff = FieldOrder::kBottomFirst;
@@ -150,54 +153,54 @@ TEST(StreamListing, ReadsColourFieldsAndRate) {
       {"nothing said (4.1)",
        "    Stream #0:0(und): Video: h264 (High) (avc1 / 0x31637661), yuv420p, 1920x1080 [SAR 1:1 DAR 16:9], 5000 "
        "kb/s, 29.97 fps, 29.97 tbr, 30k tbn, 59.94 tbc (default)\n",
-       "h264", "", "", "", false, false, 8, p, 29.97, 0, 0, 0},
+       "h264", "", "", "", false, false, 8, p, "30000/1001", 0, 0, 0},
       {"one name for all three, progressive",
        "  Stream #0:0[0x1](und): Video: h264 (High) (avc1 / 0x31637661), yuv420p(tv, bt709, progressive), "
        "1920x1080, 25 fps, 25 tbr, 12800 tbn (default)\n",
-       "h264", "bt709", "bt709", "bt709", false, false, 8, p, 25, 0, 0, 0},
+       "h264", "bt709", "bt709", "bt709", false, false, 8, p, "25", 0, 0, 0},
       {"phone HLG, with Dolby Vision 8.4 (7)",
        "  Stream #0:0[0x1](und): Video: hevc (Main 10) (hvc1 / 0x31637668), yuv420p10le(tv, "
        "bt2020nc/bt2020/arib-std-b67), 3840x2160, 43129 kb/s, 59.94 fps, 59.94 tbr, 600 tbn (default)\n"
        "      Side data:\n        DOVI configuration record: version: 1.0, profile: 8, level: 9, rpu flag: 1, el "
        "flag: 0, bl flag: 1, compatibility id: 4\n        Display Matrix: rotation of -90.00 degrees\n",
-       "hevc", "bt2020nc", "bt2020", "arib-std-b67", false, false, 10, p, 59.94, 0, 0, 8},
+       "hevc", "bt2020nc", "bt2020", "arib-std-b67", false, false, 10, p, "60000/1001", 0, 0, 8},
       {"HDR10 with its light levels in the container (5.1)",
        "  Stream #0:0[0x1](und): Video: hevc (Main 10) (hvc1 / 0x31637668), yuv420p10le(tv, "
        "bt2020nc/bt2020/smpte2084, progressive), 3840x2160 [SAR 1:1 DAR 16:9], 23.98 fps, 23.98 tbr, 24k tbn\n"
        "    Side data:\n      Mastering Display Metadata, has_primaries:1 has_luminance:1 r(0.6800,0.3200) "
        "g(0.2650,0.6900) b(0.1500 0.0600) wp(0.3127, 0.3290) min_luminance=0.005000, max_luminance=4000.000000\n"
        "      Content Light Level Metadata, MaxCLL=1500, MaxFALL=400\n",
-       "hevc", "bt2020nc", "bt2020", "smpte2084", false, false, 10, p, 23.98, 1500, 4000, 0},
+       "hevc", "bt2020nc", "bt2020", "smpte2084", false, false, 10, p, "24000/1001", 1500, 4000, 0},
       {"full range, some tags unknown, fewer bits than the format holds",
        "  Stream #0:0: Video: h264 (High 4:2:2), yuvj422p(10 bpc, pc, bt470bg/unknown/unknown), 1280x720, 50 fps\n",
-       "h264", "bt470bg", "", "", true, false, 10, p, 50, 0, 0, 0},
+       "h264", "bt470bg", "", "", true, false, 10, p, "50", 0, 0, 0},
       {"a yuvj format says full range by itself",
        "  Stream #0:0: Video: mjpeg (Baseline) (jpeg / 0x6765706A), yuvj420p, 640x480, 30 fps\n", "mjpeg", "", "", "",
-       true, false, 8, p, 30, 0, 0, 0},
+       true, false, 8, p, "30", 0, 0, 0},
       {"RGB", "  Stream #0:0: Video: qtrle (rle  / 0x20656C72), argb, 1920x1080, 24 fps\n", "qtrle", "", "", "", false,
-       true, 8, p, 24, 0, 0, 0},
+       true, 8, p, "24", 0, 0, 0},
       {"interlaced camcorder",
        "  Stream #0:0[0x1](und): Video: h264 (High) (avc1 / 0x31637661), yuv420p(tv, bt709, top first), 1920x1080 "
        "[SAR 1:1 DAR 16:9], 25 fps\n",
-       "h264", "bt709", "bt709", "bt709", false, false, 8, tff, 25, 0, 0, 0},
+       "h264", "bt709", "bt709", "bt709", false, false, 8, tff, "25", 0, 0, 0},
       {"DV with QuickTime's field atom (interleaved, bottom first)",
        "  Stream #0:0[0x1]: Video: dvvideo (dvc  / 0x20637664), yuv411p(bottom coded first (swapped)), 720x480 [SAR "
        "8:9 DAR 4:3], 28771 kb/s, SAR 10:11 DAR 15:11, 29.97 fps\n",
-       "dvvideo", "", "", "", false, false, 8, bff, 29.97, 0, 0, 0},
+       "dvvideo", "", "", "", false, false, 8, bff, "30000/1001", 0, 0, 0},
       {"interleaved top first",
        "  Stream #0:0: Video: prores (HQ) (apch / 0x68637061), yuv422p10le(top coded first (swapped)), 1920x1080, "
        "29.97 fps\n",
-       "prores", "", "", "", false, false, 10, tff, 29.97, 0, 0, 0},
+       "prores", "", "", "", false, false, 10, tff, "30000/1001", 0, 0, 0},
       {"bottom first said plainly",
        "  Stream #0:0: Video: dvvideo, yuv420p(bottom first), 720x576 [SAR 16:15 DAR 4:3], 25 fps\n", "dvvideo", "", "",
-       "", false, false, 8, bff, 25, 0, 0, 0},
+       "", false, false, 8, bff, "25", 0, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     StreamListing listing;
     listing.Feed(c.listing);
     listing.End();
-    const std::optional<SourcePicture> picture = listing.Picture();
+    const std::optional<SourceVideo>& picture = listing.Movie().video;
     ASSERT_TRUE(picture.has_value());
     EXPECT_EQ(picture->codec, c.codec);
     EXPECT_EQ(picture->colour.matrix, c.matrix);
@@ -207,7 +210,7 @@ TEST(StreamListing, ReadsColourFieldsAndRate) {
     EXPECT_EQ(picture->colour.rgb, c.rgb);
     EXPECT_EQ(picture->colour.bitDepth, c.bitDepth);
     EXPECT_EQ(picture->fields, c.fields);
-    EXPECT_DOUBLE_EQ(picture->frameRate, c.frameRate);
+    EXPECT_EQ(RationalText(picture->frameRate), c.frameRate);
     EXPECT_DOUBLE_EQ(picture->colour.contentLightMax, c.contentLight);
     EXPECT_DOUBLE_EQ(picture->colour.masteringPeak, c.masteringPeak);
     EXPECT_EQ(picture->colour.dolbyVisionProfile, c.dolbyVision);
@@ -344,7 +347,149 @@ TEST(StreamListing, TellsASourceWithoutPicture) {
   odd.Feed(input + "  Stream #0:0: Video: h264 (avc1 / 0x31637661), none, 0x0\n");
   odd.End();
   EXPECT_FALSE(odd.WithoutPicture());
-  EXPECT_FALSE(odd.Picture().has_value());
+  ASSERT_TRUE(odd.Movie().video.has_value());
+  EXPECT_EQ(odd.Movie().video->width, 0);
+}
+
+// Every sound track and what the listing says of its decoding; the movie's
+// length; media in another file. Lines as FFmpeg 4.1, 5.1 (Debian's) and
+// 7.1 print them, warnings included.
+TEST(StreamListing, ReadsEverySoundTrackAndWhatFfmpegCanDecode) {
+  struct Track {
+    int index;
+    const char* codec;
+    const char* tag;
+    const char* layout;
+    bool decoder, isDefault;
+  };
+  struct Case {
+    const char* what;
+    std::string listing;
+    double duration;
+    bool videoDecoder, videoExternal;
+    std::vector<Track> audio;
+  };
+  const std::string video51 =
+      "  Stream #0:0[0x1]: Video: h264 (Constrained Baseline) (avc1 / 0x31637661), yuv420p(progressive), 320x240 [SAR "
+      "1:1 DAR 4:3], 777 kb/s, 30 fps, 30 tbr, 15360 tbn (default)\n";
+  const Case cases[] = {
+      {"4.1, one AAC track",
+       "  Duration: 00:00:02.00, start: 0.000000, bitrate: 614 kb/s\n"
+       "    Stream #0:0(und): Video: h264 (High) (avc1 / 0x31637661), yuv420p, 1920x1080, 29.97 fps (default)\n"
+       "    Stream #0:1(und): Audio: aac (LC) (mp4a / 0x6134706D), 44100 Hz, stereo, fltp, 2 kb/s (default)\n",
+       2.0,
+       true,
+       false,
+       {{1, "aac", "mp4a", "stereo", true, true}}},
+      {"7.1, an iPhone's spatial audio (default, no decoder) before its AAC",
+       "[in#0/mov,mp4,m4a,3gp,3g2,mj2 @ 0x5c3d5fd0000] Could not find codec parameters for stream 1 (Audio: none "
+       "(apac / 0x63617061), 48000 Hz, 4.0, 390 kb/s): unknown codec\n"
+       "Consider increasing the value for the 'analyzeduration' (0) and 'probesize' (5000000) options\n"
+       "  Duration: 00:01:05.47, start: 0.000000, bitrate: 12571 kb/s\n"
+       "  Stream #0:0[0x1](und): Video: hevc (Main 10) (hvc1 / 0x31637668), yuv420p10le(tv, bt2020nc/bt2020/"
+       "arib-std-b67), 1920x1080, 11941 kb/s, 29.98 fps, 29.97 tbr, 600 tbn (default)\n"
+       "  Stream #0:1[0x2](und): Audio: none (apac / 0x63617061), 48000 Hz, 4.0, 390 kb/s (default)\n"
+       "      Metadata:\n        handler_name    : Core Media Audio\n"
+       "  Stream #0:2[0x3](und): Audio: aac (LC) (mp4a / 0x6134706D), 48000 Hz, stereo, fltp, 214 kb/s\n"
+       "  Stream #0:3[0x4](und): Data: none (mebx / 0x7862656D), 0 kb/s (default)\n",
+       65.47,
+       true,
+       false,
+       {{1, "none", "apac", "4.0", false, true}, {2, "aac", "mp4a", "stereo", true, false}}},
+      {"5.1, two mono tracks labelled left and right, 24-bit PCM",
+       "  Duration: 00:00:04.00, start: 0.000000, bitrate: 2346 kb/s\n" + video51 +
+           "  Stream #0:1[0x2]: Audio: pcm_s24le (in24 / 0x34326E69), 48000 Hz, 1 channels (FL), s32 (24 bit), 1152 "
+           "kb/s (default)\n"
+           "  Stream #0:2[0x3]: Audio: pcm_s24le (in24 / 0x34326E69), 48000 Hz, 1 channels (FR), s32 (24 bit), 1152 "
+           "kb/s\n",
+       4.0,
+       true,
+       false,
+       {{1, "pcm_s24le", "in24", "1 channels (FL)", true, true},
+        {2, "pcm_s24le", "in24", "1 channels (FR)", true, false}}},
+      // A codec FFmpeg knows but has no decoder for in this build: no sample
+      // format, and no complaint about it (FFmpeg tried no decoder).
+      {"5.1, a known codec without its decoder",
+       "  Duration: N/A, start: 0.000000, bitrate: N/A\n" + video51 +
+           "  Stream #0:1[0x2]: Audio: qdm2 (QDM2 / 0x324D4451), 22050 Hz, stereo, 48 kb/s (default)\n",
+       0,
+       true,
+       false,
+       {{1, "qdm2", "QDM2", "stereo", false, true}}},
+      // A decoder that has not given a format yet, which FFmpeg says: it may
+      // still decode while converting.
+      {"5.1, a decoder that gave nothing while listing",
+       "[mov,mp4,m4a,3gp,3g2,mj2 @ 0x55d1e50a9840] Could not find codec parameters for stream 1 (Audio: mp3 (.mp3 / "
+       "0x33706D2E), 44100 Hz, stereo, 128 kb/s): unspecified sample format\n" +
+           video51 + "  Stream #0:1[0x2]: Audio: mp3 (.mp3 / 0x33706D2E), 44100 Hz, stereo, 128 kb/s (default)\n",
+       0,
+       true,
+       false,
+       {{1, "mp3", ".mp3", "stereo", true, true}}},
+      {"5.1, a picture in a codec FFmpeg does not know",
+       "[mov,mp4,m4a,3gp,3g2,mj2 @ 0x565501822840] Could not find codec parameters for stream 0 (Video: none (vvc1 / "
+       "0x31637676), none, 320x240, 777 kb/s): unknown codec\n"
+       "  Stream #0:0[0x1]: Video: none (vvc1 / 0x31637676), none, 320x240, 777 kb/s, SAR 1:1 DAR 4:3, 30 fps, 30 tbr, "
+       "15360 tbn (default)\n"
+       "  Stream #0:1[0x2]: Audio: aac (LC) (mp4a / 0x6134706D), 48000 Hz, mono, fltp, 6 kb/s (default)\n",
+       0,
+       false,
+       false,
+       {{1, "aac", "mp4a", "mono", true, true}}},
+      {"5.1, a reference movie",
+       "[mov,mp4,m4a,3gp,3g2,mj2 @ 0x55d1e50a9840] Skipped opening external track: stream 0, alias: path='/Users/me/"
+       "media.mov', dir='(null)', filename='media.mov', volume='Macintosh HD', nlvl_from=-1, nlvl_to=-1.Set "
+       "enable_drefs to allow this.\n"
+       "[mov,mp4,m4a,3gp,3g2,mj2 @ 0x55d1e50a9840] Skipped opening external track: stream 1, alias: path='/Users/me/"
+       "media.mov', dir='(null)', filename='media.mov', volume='Macintosh HD', nlvl_from=-1, nlvl_to=-1.Set "
+       "enable_drefs to allow this.\n"
+       "[mov,mp4,m4a,3gp,3g2,mj2 @ 0x55d1e50a9840] Could not find codec parameters for stream 0 (Video: h264 (avc1 / "
+       "0x31637661), none, 320x240, 777 kb/s): unspecified pixel format\n"
+       "  Duration: 00:00:04.00, start: 0.000000, bitrate: 794 kb/s\n"
+       "  Stream #0:0[0x1]: Video: h264 (avc1 / 0x31637661), none, 320x240, 777 kb/s, SAR 1:1 DAR 4:3, 30 fps, 30 tbr, "
+       "15360 tbn (default)\n"
+       "  Stream #0:1[0x2]: Audio: aac (mp4a / 0x6134706D), 48000 Hz, mono, fltp, 6 kb/s (default)\n",
+       4.0,
+       true,
+       true,
+       {{1, "aac", "mp4a", "mono", true, true}}},
+      // A metadata value is no warning, and a second input's streams are not
+      // the movie's.
+      {"warnings' words in metadata",
+       "  Metadata:\n    comment         : [x] Skipped opening external track: stream 0\n"
+       "                    : [x] Could not find codec parameters for stream 1 (Audio): unknown codec\n"
+       "  Duration: 00:00:01.50, start: 0.000000, bitrate: 794 kb/s\n" +
+           video51 + "  Stream #0:1[0x2]: Audio: pcm_u8 (raw  / 0x20776172), 8000 Hz, mono, u8, 64 kb/s\n" +
+           "Input #1, lavfi, from 'anullsrc':\n  Duration: 00:00:09.00\n"
+           "  Stream #1:0: Audio: pcm_u8, 8000 Hz, mono, u8, 64 kb/s\n",
+       1.5,
+       true,
+       false,
+       {{1, "pcm_u8", "raw ", "mono", true, false}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StreamListing listing;
+    for (char ch : c.listing) listing.Feed(std::string_view(&ch, 1));
+    listing.End();
+    const SourceMovie& movie = listing.Movie();
+    EXPECT_DOUBLE_EQ(movie.duration, c.duration);
+    ASSERT_TRUE(movie.video.has_value());
+    EXPECT_EQ(movie.video->decoder, c.videoDecoder);
+    EXPECT_EQ(movie.video->external, c.videoExternal);
+    ASSERT_EQ(movie.audio.size(), c.audio.size());
+    for (size_t i = 0; i < c.audio.size(); ++i) {
+      const SourceAudio& got = movie.audio[i];
+      const Track& want = c.audio[i];
+      EXPECT_EQ(got.index, want.index) << i;
+      EXPECT_EQ(got.codec, want.codec) << i;
+      EXPECT_EQ(got.tag, want.tag) << i;
+      EXPECT_EQ(got.layout, want.layout) << i;
+      EXPECT_EQ(got.decoder, want.decoder) << i;
+      EXPECT_EQ(got.isDefault, want.isDefault) << i;
+      EXPECT_EQ(got.external, c.videoExternal) << i;
+    }
+  }
 }
 
 }  // namespace

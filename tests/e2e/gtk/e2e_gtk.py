@@ -22,6 +22,7 @@ import fwdrive  # noqa: E402
 import look_clips  # noqa: E402
 import media  # noqa: E402
 import metadata_clips  # noqa: E402
+import movie_clips  # noqa: E402
 from harness import check, log, wait_for  # noqa: E402
 
 BROWSE_TITLE = "Please select a output folder"
@@ -339,6 +340,27 @@ def case_metadata(s, args):
     check(verdict is None, "%s: %s" % (os.path.basename(out), verdict))
 
 
+def case_phone_sync(s, args):
+    """A 30 fps phone movie (upright, H.264 and AAC, as phones write it)
+    made into a DVD (PAL): as long as the movie, and at each flash of its
+    picture the beep that goes with it, within EBU R37."""
+    clips = os.path.join(s.work, "clips")
+    os.makedirs(clips)
+    clip = os.path.join(clips, "phone 30fps.mov")
+    movie_clips.make_clip(movie_clips.WINDOW_CLIP, clip)
+    s.start()
+    pick_source(s, clip)
+    out = os.path.join(clips, "phone 30fps.dvd(pal).vob")
+    seen = run_job(s, None, "DVD (PAL)", out)
+    expect_success(seen, out)
+    try:
+        log(movie_clips.expect_converted(out, movie_clips.WINDOW_CLIP, movie_clips.WINDOW_FORMAT, clip))
+        fault = ""
+    except movie_clips.Failure as e:
+        fault = str(e)
+    check(not fault, fault)
+
+
 def case_busy(s, args):
     """A longer job: busy state, close refused, the bar moving, a screenshot."""
     clip = os.path.join(s.work, "long.mov")
@@ -597,6 +619,7 @@ CASES = {
     "failure": case_failure,
     "phone_dvd": case_phone_dvd,
     "metadata": case_metadata,
+    "phone_sync": case_phone_sync,
     "refusals": case_refusals,
     "stop": case_stop,
     "session": case_session,

@@ -59,6 +59,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [HERE, os.path.join(HERE, ".."), os.path.join(HERE, "..", "..", "front")]
 import look_clips  # noqa: E402
 import media  # noqa: E402
+import movie_clips  # noqa: E402
 import winedrive as w  # noqa: E402
 from winedrive import (CLOSE, CONVERT, FIRST_FORMAT_ITEM, MSG_TEXT_ID, PROGRESS, PROGRESS_GROUP,  # noqa: E402
                        SOURCE_EDIT, Failure, check, log, wait_for, windows_path)
@@ -530,6 +531,29 @@ def case_phone_dvd(s, args):
     check(s.wait_exit() == 0, "the program ended with an error")
 
 
+def case_phone_sync(s, args):
+    """Through the window of the unpacked zip, with the FFmpeg it carries: a
+    30 fps phone movie (upright, H.264 and AAC, as phones write it) made
+    into a DVD (PAL) is as long as the movie, and at each flash of its
+    picture comes the beep that goes with it, within EBU R37."""
+    suffixes = unpack_zip(s)
+    phone = os.path.join(s.media, "phone 30fps.mov")
+    movie_clips.make_clip(movie_clips.WINDOW_CLIP, phone)
+    s.start_program()
+    convert(s, phone, movie_clips.WINDOW_FORMAT)
+    out = output_of(phone, movie_clips.WINDOW_FORMAT, suffixes)
+    s.answer_box("INFORMATION", 'Success saving as "%s".' % windows_path(out))
+    s.wait_idle()
+    try:
+        log(movie_clips.expect_converted(out, movie_clips.WINDOW_CLIP, movie_clips.WINDOW_FORMAT, phone))
+        fault = ""
+    except movie_clips.Failure as e:
+        fault = str(e)
+    check(not fault, fault)
+    s.click(s.controls()[CLOSE])
+    check(s.wait_exit() == 0, "the program ended with an error")
+
+
 def case_sound_only(s, args):
     """A sound file is no movie: the failure message, and nothing left."""
     unpack_zip(s)
@@ -787,6 +811,7 @@ def case_installer(s, args):
 
 
 CASES = {"contents": case_contents, "package_zip": case_zip, "package_phone_dvd": case_phone_dvd,
+         "package_phone_sync": case_phone_sync,
          "package_sound_only": case_sound_only, "package_ffmpeg_choice": case_ffmpeg_choice,
          "package_installer": case_installer}
 

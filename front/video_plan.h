@@ -1,5 +1,15 @@
-// The one video filter chain of a conversion: the source's fields, colour and
-// shape made into what the output's players expect, in one place.
+// The video plan of a conversion: the stream it takes and its one filter
+// chain, the source's rate, fields, colour and shape made into what the
+// output's players expect, in one place.
+//
+// Rate and time. Every change of frame rate (rate_plan.h) is an explicit fps
+// filter at the head of the chain (after the deinterlacer, which needs the
+// source's own frames), so that each output frame shows the source frame
+// nearest its time, and only the frames kept are scaled. It lays the
+// picture on the movie's timeline from its start: a picture that starts
+// late shows its first frame until then, as the sound is filled with
+// silence. A picture that ends before the movie (one still under a song) is
+// held to the movie's end.
 //
 // Fields. An interlaced source (DV is bottom field first by its format,
 // whatever its container says) stays interlaced on a DVD: each field is
@@ -9,6 +19,10 @@
 // deinterlacer at double rate), the rate is changed, and every other field
 // is taken again. Every progressive format gets the source deinterlaced, one
 // frame per frame, before any scaling. A progressive source is not touched.
+//
+// Size. The MPEG-4 formats get the picture's own size where the encoder
+// takes it, else the nearest even size below its limits (Mpeg4Size), with
+// the source's pixel aspect.
 //
 // Colour. DVD, VCD and PSP players show BT.601 (SMPTE 170M for NTSC and PSP,
 // BT.470BG for PAL); the formats that keep the source's size are shown as
@@ -24,37 +38,28 @@
 #include <string>
 #include <vector>
 
+#include "front/output_video.h"
 #include "front/picture_fit.h"
-#include "front/source_picture.h"
+#include "front/source_movie.h"
 
 namespace front {
 
-// What an output format's players expect of its picture.
-enum class OutputKind {
-  kSourceSize,  // MPEG4, DivX, Xvid: the source's size
-  kDvd,
-  kVcd,
-  kPsp,
-};
-
-struct OutputVideo {
-  OutputKind kind = OutputKind::kSourceSize;
-  bool pal = false;                 // DVD and VCD: the 625-line system
-  std::optional<FixedFrame> frame;  // the frame to fit the picture into
-};
-
-// What the conversion gets for its picture: the video filter (empty: none)
-// and the output options that go with it (colour tags, interlaced coding).
+// What the conversion gets for its video: the source's stream it takes (-1:
+// FFmpeg's own choice), the video filter (empty: none) and the output
+// options that go with it (colour tags, interlaced coding).
 struct VideoPlan {
+  int stream = -1;
   std::string filter;
-  std::vector<std::string> outputOptions;
+  std::vector<std::string> options;
 };
 
 // The field order the picture is shown in, with DV's own rule.
-FieldOrder ShownFieldOrder(const SourcePicture& source);
+FieldOrder ShownFieldOrder(const SourceVideo& source);
 
-// The plan for converting `source` into `output`.
-VideoPlan PlanVideo(const SourcePicture& source, const OutputVideo& output);
+// The plan for converting the video of `movie` into `output`. A movie
+// without a video stream, or whose listing gave no size, gets FFmpeg's own
+// choice, unfiltered; the conversion then says what is wrong with it.
+VideoPlan PlanVideo(const SourceMovie& movie, const OutputVideo& output);
 
 // The HDR peak assumed where the source does not say (cd/m2): HLG's nominal
 // display peak, and the usual PQ grading peak.

@@ -1,11 +1,12 @@
-// Planning the conversion's one video filter chain (see video_chain.h).
-#include "front/video_chain.h"
+// Planning the conversion's video (see video_plan.h).
+#include "front/video_plan.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <numeric>
 #include <string_view>
+
+#include "front/rate_plan.h"
 
 namespace front {
 namespace {
@@ -62,7 +63,7 @@ struct SourceReading {
   bool hlg = false;
 };
 
-SourceReading ReadSource(const SourcePicture& source) {
+SourceReading ReadSource(const SourceVideo& source) {
   const SourceColour& c = source.colour;
   SourceReading r;
   if (c.rgb) {
@@ -84,9 +85,9 @@ SourceReading ReadSource(const SourcePicture& source) {
   return r;
 }
 
-int ShownHeight(const SourcePicture& source) { return QuarterTurn(source.rotation) ? source.width : source.height; }
+int ShownHeight(const SourceVideo& source) { return QuarterTurn(source.rotation) ? source.width : source.height; }
 
-Colour TargetColour(const SourcePicture& source, const OutputVideo& output) {
+Colour TargetColour(const SourceVideo& source, const OutputVideo& output) {
   switch (output.kind) {
     case OutputKind::kDvd:
     case OutputKind::kVcd:
@@ -117,7 +118,7 @@ std::string Number(double value) {
 // The HDR peak over reference white: the content's brightest pixel where
 // the stream says it, else the mastering display's peak, else the fallback.
 // HLG is relative to its display: zimg maps it to its nominal 1000 cd/m2.
-double PeakOverWhite(const SourcePicture& source, const SourceReading& s) {
+double PeakOverWhite(const SourceVideo& source, const SourceReading& s) {
   double peak = kFallbackPeak;
   if (!s.hlg) {
     const SourceColour& c = source.colour;
@@ -139,7 +140,7 @@ constexpr const char* kKnee = "0.6";
 // The colour conversion, with the picture scaled to `size` on the way when
 // given ("w=..:h=..:"). The frames then say what they hold, so that every
 // filter after it and the encoder read the same description as the tags.
-std::string ColourFilter(const SourcePicture& source, const SourceReading& s, const Colour& target,
+std::string ColourFilter(const SourceVideo& source, const SourceReading& s, const Colour& target,
                          const std::string& size) {
   const std::string in = std::string("min=") + Find(kMatrices, s.matrix) + ":rin=" + (s.fullRange ? "pc" : "tv");
   const std::string out = std::string("m=") + target.matrix + ":t=" + target.transfer + ":r=tv";
@@ -159,51 +160,30 @@ std::string ColourFilter(const SourcePicture& source, const SourceReading& s, co
   return "zscale=" + size + in + ":m=" + target.matrix + ":r=tv" + described;
 }
 
-// DVD frame rates.
-constexpr double kPalRate = 25;
-constexpr double kNtscRate = 30000.0 / 1001;
+std::string Joined(const std::vector<std::string>& filters) {
+  std::string joined;
+  for (const std::string& f : filters) joined += (joined.empty() ? "" : ",") + f;
+  return joined;
+}
 
-// A frame rate as FFmpeg's listing rounds it, made exact again: the NTSC
-// rates (n*1000/1001), whole rates, and anything else to a thousandth.
-struct Rate {
-  long long num;
-  long long den;
-};
-
-Rate ExactRate(double fps) {
-  const double ntsc = fps * 1.001;
-  if (std::fabs(ntsc - std::round(ntsc)) < 0.01 && std::fabs(fps - std::round(fps)) > 0.01) {
-    return {static_cast<long long>(std::round(ntsc)) * 1000, 1001};
+// The rate change at the head of the chain: each output frame the source
+// frame nearest its time, from the movie's start on (a late picture's first
+// frame repeated until it starts); then the last frame held to the movie's
+// end, and nothing after it.
+std::vector<std::string> RateFilters(Rational rate, double movieSeconds) {
+  std::vector<std::string> filters = {"fps=" + RationalText(rate) + ":start_time=0"};
+  if (movieSeconds > 0) {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.2f", movieSeconds);
+    filters.push_back(std::string("tpad=stop_mode=clone:stop_duration=") + seconds);
+    filters.push_back(std::string("trim=end=") + seconds);
   }
-  if (std::fabs(fps - std::round(fps)) < 0.01) return {static_cast<long long>(std::round(fps)), 1};
-  return {static_cast<long long>(std::round(fps * 1000)), 1000};
-}
-
-std::string RateText(Rate r) {
-  const long long g = std::gcd(r.num, r.den);
-  r = {r.num / g, r.den / g};
-  return r.den == 1 ? std::to_string(r.num) : std::to_string(r.num) + "/" + std::to_string(r.den);
-}
-
-// A PSP plays at most 30 frames per second: a faster source keeps every
-// n-th frame, n as small as reaches 30 or less.
-constexpr double kPspMostRate = 30;
-constexpr int kPspMostDivisor = 8;
-
-std::string PspRate(double fps) {
-  if (!std::isfinite(fps) || fps <= kPspMostRate * 1.001) return "";
-  const int divisor = static_cast<int>(std::ceil(fps / kPspMostRate - 0.002));
-  // A rate no sensible divisor brings down (a listing's timebase rather than
-  // a frame rate) gets NTSC's.
-  if (divisor > kPspMostDivisor) return "fps=30000/1001";
-  Rate r = ExactRate(fps);
-  r.den *= divisor;
-  return "fps=" + RateText(r);
+  return filters;
 }
 
 }  // namespace
 
-FieldOrder ShownFieldOrder(const SourcePicture& source) {
+FieldOrder ShownFieldOrder(const SourceVideo& source) {
   // DV is interlaced bottom field first by its format (IEC 61834), even
   // where a container says progressive or nothing.
   if (source.codec == "dvvideo") {
@@ -212,7 +192,13 @@ FieldOrder ShownFieldOrder(const SourcePicture& source) {
   return source.fields;
 }
 
-VideoPlan PlanVideo(const SourcePicture& source, const OutputVideo& output) {
+VideoPlan PlanVideo(const SourceMovie& movie, const OutputVideo& output) {
+  VideoPlan plan;
+  if (!movie.video) return plan;
+  const SourceVideo& source = *movie.video;
+  plan.stream = source.index;
+  if (source.width <= 0 || source.height <= 0) return plan;
+
   const FieldOrder fields = ShownFieldOrder(source);
   const bool interlaced = fields != FieldOrder::kProgressive;
   const std::string parity = fields == FieldOrder::kTopFirst ? "tff" : "bff";
@@ -220,38 +206,59 @@ VideoPlan PlanVideo(const SourcePicture& source, const OutputVideo& output) {
   const Colour target = TargetColour(source, output);
   const bool convert = NeedsConversion(reading, target);
   const bool dvdFields = interlaced && output.kind == OutputKind::kDvd;
+  const Rational rate = PlanRate(source, output);
   std::optional<PictureFit> fit;
   if (output.frame) fit = FitPicture(source, *output.frame);
   if (fit && dvdFields) fit = FieldFit(*fit, *output.frame);
+  // The MPEG-4 formats' own size, where the picture's is not one.
+  std::optional<PictureSize> size;
+  Rational sar;
+  if (output.kind == OutputKind::kSourceSize) {
+    const bool turned = QuarterTurn(source.rotation);
+    const PictureSize upright =
+        turned ? PictureSize{source.height, source.width} : PictureSize{source.width, source.height};
+    if (!(Mpeg4Size(upright) == upright)) size = Mpeg4Size(upright);
+    // FFmpeg's rotation turns the pixels' shape with the picture.
+    sar = source.sar.Given() ? source.sar : Rational{1, 1};
+    if (turned) sar = {sar.den, sar.num};
+  }
 
   // The picture itself, drawn at its place in the frame: `lines` 2 draws
   // one field.
   auto picture = [&](std::vector<std::string>& chain, int lines) {
-    const std::string size =
-        fit ? "w=" + std::to_string(fit->pictureWidth) + ":h=" + std::to_string(fit->pictureHeight / lines) + ":" : "";
+    std::string dimensions;
+    if (fit) {
+      dimensions = "w=" + std::to_string(fit->pictureWidth) + ":h=" + std::to_string(fit->pictureHeight / lines) + ":";
+    } else if (size) {
+      dimensions = "w=" + std::to_string(size->width) + ":h=" + std::to_string(size->height) + ":";
+    }
     if (convert) {
-      chain.push_back(ColourFilter(source, reading, target, size));
+      chain.push_back(ColourFilter(source, reading, target, dimensions));
     } else if (fit) {
       chain.push_back(ScaleFilter(*fit, lines));
+    } else if (size) {
+      chain.push_back("scale=" + std::to_string(size->width) + ":" + std::to_string(size->height));
     }
     if (fit) chain.push_back(PadFilter(*fit, *output.frame, lines));
+    if (size) chain.push_back("setsar=" + std::to_string(sar.num) + "/" + std::to_string(sar.den));
+  };
+  auto rateChange = [&](std::vector<std::string>& chain, Rational r) {
+    if (!r.Given()) return;
+    const std::vector<std::string> filters = RateFilters(r, movie.duration);
+    chain.insert(chain.end(), filters.begin(), filters.end());
   };
 
-  VideoPlan plan;
   std::vector<std::string> chain;
   if (!dvdFields) {
     if (interlaced) chain.push_back("bwdif=mode=send_frame:parity=" + parity + ":deint=all");
-    if (output.kind == OutputKind::kPsp) {
-      const std::string rate = PspRate(source.frameRate);
-      if (!rate.empty()) chain.push_back(rate);
-    }
+    rateChange(chain, rate);
     picture(chain, 1);
   } else {
-    const double dvdRate = output.pal ? kPalRate : kNtscRate;
-    const bool sameRate = source.frameRate <= 0 || std::fabs(source.frameRate / dvdRate - 1) < 0.01;
+    const bool sameRate = !source.frameRate.Given() || std::fabs(source.frameRate.Value() / rate.Value() - 1) < 0.01;
     bool topFirst = fields == FieldOrder::kTopFirst;
     if (sameRate) {
       // Each field drawn on its own, then woven again in the same order.
+      rateChange(chain, rate);
       chain.push_back("setfield=" + parity);
       chain.push_back("separatefields");
       picture(chain, 2);
@@ -261,25 +268,24 @@ VideoPlan PlanVideo(const SourcePicture& source, const OutputVideo& output) {
       // rate, the top field of one frame and the bottom field of the next
       // make each DVD frame.
       chain.push_back("bwdif=mode=send_field:parity=" + parity + ":deint=all");
+      rateChange(chain, {rate.num * 2, rate.den});
       picture(chain, 1);
-      chain.push_back(output.pal ? "fps=50" : "fps=60000/1001");
       chain.push_back("setfield=tff");
       chain.push_back("separatefields");
       chain.push_back("select='eq(mod(n,4),0)+eq(mod(n,4),3)'");
       chain.push_back("weave=first_field=top");
       topFirst = true;
     }
-    plan.outputOptions = {"-flags:v", "+ildct+ilme", "-top", topFirst ? "1" : "0"};
+    plan.options = {"-flags:v", "+ildct+ilme", "-top", topFirst ? "1" : "0"};
   }
   if (fit) chain.push_back(SarFilter(*fit));
 
-  for (const std::string& f : chain) plan.filter += (plan.filter.empty() ? "" : ",") + f;
+  plan.filter = Joined(chain);
   // The formats whose players assume BT.601 always say so where the stream
   // can; the others say what the pixels became, when they were converted.
   if (convert || output.kind != OutputKind::kSourceSize) {
-    plan.outputOptions.insert(plan.outputOptions.end(),
-                              {"-color_primaries", target.primaries, "-color_trc", target.transfer, "-colorspace",
-                               target.matrix, "-color_range", "tv"});
+    plan.options.insert(plan.options.end(), {"-color_primaries", target.primaries, "-color_trc", target.transfer,
+                                             "-colorspace", target.matrix, "-color_range", "tv"});
   }
   return plan;
 }

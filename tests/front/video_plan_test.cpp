@@ -1,7 +1,7 @@
 // The one video filter chain of a conversion: what each source gets in each
 // kind of output (fields, colour, shape, rate). What FFmpeg then makes of
 // these chains is measured from real files by front_look_tests.
-#include "front/video_chain.h"
+#include "front/video_plan.h"
 
 #include <gtest/gtest.h>
 
@@ -24,26 +24,39 @@ struct Source {
   double fps;
 };
 
-SourcePicture Picture(const Source& s) {
-  SourcePicture p;
+SourceVideo Picture(const Source& s) {
+  SourceVideo p;
   p.width = s.width;
   p.height = s.height;
-  p.sarNum = p.sarDen = 1;
+  p.sar = {1, 1};
   p.codec = s.codec;
   p.colour.matrix = s.matrix;
   p.colour.primaries = s.primaries;
   p.colour.transfer = s.transfer;
   p.colour.fullRange = s.fullRange;
   p.fields = s.fields;
-  p.frameRate = s.fps;
+  p.frameRate = ListedRate(s.fps);
   return p;
 }
 
-const OutputVideo kMp4{OutputKind::kSourceSize, false, std::nullopt};
-const OutputVideo kNtscDvd{OutputKind::kDvd, false, FixedFrame{720, 480, FrameAspect::kDvd}};
-const OutputVideo kPalDvd{OutputKind::kDvd, true, FixedFrame{720, 576, FrameAspect::kDvd}};
-const OutputVideo kPalVcd{OutputKind::kVcd, true, FixedFrame{352, 288, FrameAspect::kVcd}};
-const OutputVideo kPsp{OutputKind::kPsp, false, FixedFrame{480, 272, FrameAspect::kSquare}};
+const OutputVideo kMp4{OutputKind::kSourceSize, false, std::nullopt, {}};
+const OutputVideo kNtscDvd{OutputKind::kDvd, false, FixedFrame{720, 480, FrameAspect::kDvd}, {30000, 1001}};
+const OutputVideo kPalDvd{OutputKind::kDvd, true, FixedFrame{720, 576, FrameAspect::kDvd}, {25, 1}};
+const OutputVideo kPalVcd{OutputKind::kVcd, true, FixedFrame{352, 288, FrameAspect::kVcd}, {25, 1}};
+const OutputVideo kPsp{OutputKind::kPsp, false, FixedFrame{480, 272, FrameAspect::kSquare}, {}};
+
+// The rate change every chain starts with (after a deinterlacer).
+const std::string k25 = "fps=25:start_time=0,";
+const std::string k30 = "fps=30:start_time=0,";
+const std::string kNtsc = "fps=30000/1001:start_time=0,";
+
+// A movie of `seconds` (0: its length not listed) with `video`.
+SourceMovie Movie(const SourceVideo& video, double seconds = 0) {
+  SourceMovie movie;
+  movie.duration = seconds;
+  movie.video = video;
+  return movie;
+}
 
 const Args kNtscTags = {"-color_primaries", "smpte170m", "-color_trc",   "smpte170m",
                         "-colorspace",      "smpte170m", "-color_range", "tv"};
@@ -66,9 +79,9 @@ struct PlanCase {
 };
 
 void ExpectPlan(const PlanCase& c) {
-  const VideoPlan plan = PlanVideo(Picture(c.source), c.output);
+  const VideoPlan plan = PlanVideo(Movie(Picture(c.source)), c.output);
   EXPECT_EQ(plan.filter, c.filter) << c.what;
-  EXPECT_EQ(plan.outputOptions, c.options) << c.what;
+  EXPECT_EQ(plan.options, c.options) << c.what;
 }
 
 Args Joined(Args a, const Args& b) {
@@ -88,43 +101,44 @@ TEST(PlanVideo, ConvertsColoursOnceToWhatThePlayersExpect) {
   const Source wideSdr{1920, 1080, "hevc", "bt2020nc", "bt2020", "bt2020-10", false, p, 25};
   const std::string hdrIn = "min=bt2020nc:rin=tv:tin=arib-std-b67:pin=bt2020:t=linear:npl=203:p=bt709";
   const PlanCase cases[] = {
-      // Nothing to do: no filter, and the tags FFmpeg carries over are right.
-      {"HD BT.709 into MPEG4", hd709, kMp4, "", {}},
-      {"HD untagged into MPEG4 (players read it as BT.709)", hdUntagged, kMp4, "", {}},
-      {"SD untagged into MPEG4 (players read it as BT.601)", sdUntagged, kMp4, "", {}},
+      // Nothing to do but the rate, and the tags FFmpeg carries over are right.
+      {"HD BT.709 into MPEG4", hd709, kMp4, "fps=25:start_time=0", {}},
+      {"HD untagged into MPEG4 (players read it as BT.709)", hdUntagged, kMp4, "fps=25:start_time=0", {}},
+      {"SD untagged into MPEG4 (players read it as BT.601)", sdUntagged, kMp4, "fps=30:start_time=0", {}},
       // The picture is only fitted, but the BT.601 formats always say BT.601.
-      {"SD BT.601 into a PAL DVD", sd601, kPalDvd, "scale=676:576,pad=720:576:22:0,setsar=16/15", kPalTags},
-      {"SD BT.601 into a PAL VCD", sd601, kPalVcd, "scale=330:288,pad=352:288:10:0,setsar=12/11", kPalTags},
+      {"SD BT.601 into a PAL DVD", sd601, kPalDvd, k25 + "scale=676:576,pad=720:576:22:0,setsar=16/15", kPalTags},
+      {"SD BT.601 into a PAL VCD", sd601, kPalVcd, k25 + "scale=330:288,pad=352:288:10:0,setsar=12/11", kPalTags},
       // Matrix and range, with the fit's scaling in the same step.
       {"HD into a PAL DVD", hd709, kPalDvd,
-       "zscale=w=720:h=576:min=bt709:rin=tv:m=bt470bg:r=tv,format=yuv420p," + kPalFrames +
+       k25 + "zscale=w=720:h=576:min=bt709:rin=tv:m=bt470bg:r=tv,format=yuv420p," + kPalFrames +
            ",pad=720:576:0:0,setsar=64/45",
        kPalTags},
       {"HD untagged into an NTSC DVD", hdUntagged, kNtscDvd,
-       "zscale=w=720:h=480:min=bt709:rin=tv:m=smpte170m:r=tv,format=yuv420p," + kNtscFrames +
+       kNtsc + "zscale=w=720:h=480:min=bt709:rin=tv:m=smpte170m:r=tv,format=yuv420p," + kNtscFrames +
            ",pad=720:480:0:0,setsar=32/27",
        kNtscTags},
       {"HD into PSP", hd709, kPsp,
-       "zscale=w=480:h=270:min=bt709:rin=tv:m=smpte170m:r=tv,format=yuv420p," + kNtscFrames +
+       k25 + "zscale=w=480:h=270:min=bt709:rin=tv:m=smpte170m:r=tv,format=yuv420p," + kNtscFrames +
            ",pad=480:272:0:0,setsar=1/1",
        kNtscTags},
       {"SD tagged BT.709 into MPEG4", sd709, kMp4,
-       "zscale=min=bt709:rin=tv:m=smpte170m:r=tv,format=yuv420p," + kNtscFrames, kNtscTags},
-      {"full range into MPEG4", fullRange, kMp4, "zscale=min=bt709:rin=pc:m=bt709:r=tv,format=yuv420p," + kHdFrames,
-       kHdTags},
+       k30 + "zscale=min=bt709:rin=tv:m=smpte170m:r=tv,format=yuv420p," + kNtscFrames, kNtscTags},
+      {"full range into MPEG4", fullRange, kMp4,
+       k30 + "zscale=min=bt709:rin=pc:m=bt709:r=tv,format=yuv420p," + kHdFrames, kHdTags},
       // Wide primaries converted in linear light.
       {"BT.2020 SDR into MPEG4", wideSdr, kMp4,
-       "zscale=min=bt2020nc:rin=tv:tin=bt2020-10:pin=bt2020:m=bt709:t=bt709:r=tv:p=bt709,format=yuv420p," + kHdFrames,
+       k25 + "zscale=min=bt2020nc:rin=tv:tin=bt2020-10:pin=bt2020:m=bt709:t=bt709:r=tv:p=bt709,format=yuv420p," +
+           kHdFrames,
        kHdTags},
       // HDR: tone-mapped, HLG's peak is its nominal 1000 cd/m2.
       {"HLG into MPEG4", hlg, kMp4,
-       "zscale=" + hdrIn +
+       k30 + "zscale=" + hdrIn +
            ",format=gbrpf32le,tonemap=mobius:param=0.6:desat=0:peak=4.926,zscale=min=gbr:tin=linear:pin=bt709:npl=203:"
            "m=bt709:t=bt709:r=tv,format=yuv420p," +
            kHdFrames,
        kHdTags},
       {"HLG into a PAL DVD", hlg, kPalDvd,
-       "zscale=w=720:h=576:" + hdrIn +
+       k25 + "zscale=w=720:h=576:" + hdrIn +
            ",format=gbrpf32le,tonemap=mobius:param=0.6:desat=0:peak=4.926,zscale=min=gbr:tin=linear:pin=bt709:npl=203:"
            "m=bt470bg:t=smpte170m:r=tv,format=yuv420p," +
            kPalFrames + ",pad=720:576:0:0,setsar=64/45",
@@ -148,16 +162,17 @@ TEST(PlanVideo, TonesPqDownFromThePeakTheSourceSays) {
   // HLG in BT.709's primaries (as some cameras record it): no primaries to
   // convert.
   const std::string hlg709 =
-      PlanVideo(Picture({1920, 1080, "h264", "bt709", "bt709", "arib-std-b67", false, FieldOrder::kProgressive, 25}),
-                kMp4)
+      PlanVideo(
+          Movie(Picture({1920, 1080, "h264", "bt709", "bt709", "arib-std-b67", false, FieldOrder::kProgressive, 25})),
+          kMp4)
           .filter;
   EXPECT_NE(hlg709.find("tin=arib-std-b67:pin=bt709:t=linear"), std::string::npos) << hlg709;
   for (const Case& c : cases) {
-    SourcePicture pq =
+    SourceVideo pq =
         Picture({3840, 2160, "hevc", "bt2020nc", "bt2020", "smpte2084", false, FieldOrder::kProgressive, 24});
     pq.colour.contentLightMax = c.contentLight;
     pq.colour.masteringPeak = c.masteringPeak;
-    const std::string filter = PlanVideo(pq, kMp4).filter;
+    const std::string filter = PlanVideo(Movie(pq), kMp4).filter;
     EXPECT_NE(filter.find(c.peak), std::string::npos) << filter;
     EXPECT_NE(filter.find("tin=smpte2084"), std::string::npos) << filter;
   }
@@ -171,34 +186,40 @@ TEST(PlanVideo, KeepsFieldsOnDvdAndDeinterlacesEverythingElse) {
   const Source dvUnsaid{720, 480, "dvvideo", "", "", "", false, p, 29.97};
   const std::string deinterlace = "bwdif=mode=send_frame:parity=tff:deint=all";
   const PlanCase cases[] = {
-      {"1080i into MPEG4: deinterlaced, one frame per frame", camcorder, kMp4, deinterlace, {}},
-      {"1440x1080i into a VCD: deinterlaced before scaling", camcorder50, kPalVcd,
-       deinterlace + ",zscale=w=352:h=288:min=bt709:rin=tv:m=bt470bg:r=tv,format=yuv420p," + kPalFrames +
+      {"1080i into MPEG4: deinterlaced, one frame per frame",
+       camcorder,
+       kMp4,
+       deinterlace + ",fps=30000/1001:start_time=0",
+       {}},
+      {"1440x1080i into a VCD: deinterlaced before the rate and the scaling", camcorder50, kPalVcd,
+       deinterlace + "," + k25 + "zscale=w=352:h=288:min=bt709:rin=tv:m=bt470bg:r=tv,format=yuv420p," + kPalFrames +
            ",pad=352:288:0:0,setsar=12/11",
        kPalTags},
       {"DV into MPEG4: bottom first, whatever the container said",
        dvUnsaid,
        kMp4,
-       "bwdif=mode=send_frame:parity=bff:deint=all",
+       "bwdif=mode=send_frame:parity=bff:deint=all," + kNtsc.substr(0, kNtsc.size() - 1),
        {}},
       {"DV into an NTSC DVD: each field on its own, woven again bottom first; bars of whole chroma rows", dvUnsaid,
-       kNtscDvd, "setfield=bff,separatefields,scale=720:214,pad=720:240:0:12,weave=first_field=bottom,setsar=8/9",
+       kNtscDvd,
+       kNtsc + "setfield=bff,separatefields,scale=720:214,pad=720:240:0:12,weave=first_field=bottom,setsar=8/9",
        Joined({"-flags:v", "+ildct+ilme", "-top", "0"}, kNtscTags)},
       {"1080i 25 into a PAL DVD: same rate, fields kept, bars in whole chroma rows", camcorder50, kPalDvd,
-       "setfield=tff,separatefields,zscale=w=720:h=288:min=bt709:rin=tv:m=bt470bg:r=tv,format=yuv420p," + kPalFrames +
+       k25 + "setfield=tff,separatefields,zscale=w=720:h=288:min=bt709:rin=tv:m=bt470bg:r=tv,format=yuv420p," +
+           kPalFrames +
            ","
            "pad=720:288:0:0,weave=first_field=top,setsar=16/15",
        Joined({"-flags:v", "+ildct+ilme", "-top", "1"}, kPalTags)},
       {"DV into a PAL DVD: each field a frame, rate changed, fields taken again", dvUnsaid, kPalDvd,
-       "bwdif=mode=send_field:parity=bff:deint=all,scale=720:512,pad=720:576:0:32,fps=50,setfield=tff,"
+       "bwdif=mode=send_field:parity=bff:deint=all,fps=50:start_time=0,scale=720:512,pad=720:576:0:32,setfield=tff,"
        "separatefields,select='eq(mod(n,4),0)+eq(mod(n,4),3)',weave=first_field=top,setsar=16/15",
        Joined({"-flags:v", "+ildct+ilme", "-top", "1"}, kPalTags)},
       {"1080i 25 into an NTSC DVD: each field a frame, up to 59.94 fields, taken again top first", camcorder50,
        kNtscDvd,
-       "bwdif=mode=send_field:parity=tff:deint=all,zscale=w=720:h=480:min=bt709:rin=tv:m=smpte170m:r=tv,format="
-       "yuv420p," +
+       "bwdif=mode=send_field:parity=tff:deint=all,fps=60000/1001:start_time=0,zscale=w=720:h=480:min=bt709:rin=tv:"
+       "m=smpte170m:r=tv,format=yuv420p," +
            kNtscFrames +
-           ",pad=720:480:0:0,fps=60000/1001,setfield=tff,separatefields,select='eq(mod(n,4),0)+eq(mod(n,4),3)',"
+           ",pad=720:480:0:0,setfield=tff,separatefields,select='eq(mod(n,4),0)+eq(mod(n,4),3)',"
            "weave=first_field=top,setsar=8/9",
        Joined({"-flags:v", "+ildct+ilme", "-top", "1"}, kNtscTags)},
   };
@@ -213,11 +234,12 @@ TEST(PlanVideo, LeavesTheFieldsOfAProgressiveSourceAlone) {
     for (const double fps : {23.976, 25.0, 29.97, 50.0}) {
       for (const OutputVideo& output : outputs) {
         const VideoPlan plan = PlanVideo(
-            Picture({1920, 1080, codec, "bt709", "bt709", "bt709", false, FieldOrder::kProgressive, fps}), output);
+            Movie(Picture({1920, 1080, codec, "bt709", "bt709", "bt709", false, FieldOrder::kProgressive, fps})),
+            output);
         for (const char* fieldWork : {"bwdif", "separatefields", "weave", "setfield", "select"}) {
           EXPECT_EQ(plan.filter.find(fieldWork), std::string::npos) << codec << " " << fps << ": " << plan.filter;
         }
-        for (const std::string& option : plan.outputOptions) {
+        for (const std::string& option : plan.options) {
           EXPECT_TRUE(option != "-flags:v" && option != "-top") << codec << " " << fps;
         }
       }
@@ -225,30 +247,52 @@ TEST(PlanVideo, LeavesTheFieldsOfAProgressiveSourceAlone) {
   }
 }
 
-// A PSP plays at most 30 frames a second: the smallest whole divisor that
-// gets there.
-TEST(PlanVideo, BringsAPspMovieDownTo30FramesASecond) {
-  const std::pair<double, const char*> cases[] = {
-      {29.97, ""},
-      {30, ""},
-      {25, ""},
-      {59.94, "fps=30000/1001"},
-      {60, "fps=30"},
-      {50, "fps=25"},
-      {120, "fps=30"},
-      {119.88, "fps=30000/1001"},
-      {48, "fps=24"},
-      {100, "fps=25"},
-      {1000, "fps=30000/1001"},
+// The rate changed at the head of the chain, so that only the frames kept
+// are scaled; the picture held to the movie's end; the MPEG-4 formats' sizes.
+TEST(PlanVideo, ChangesTheRateFirstHoldsThePictureAndSizesItForMpeg4) {
+  const FieldOrder p = FieldOrder::kProgressive;
+  // SD BT.601, so that only the rate, the hold and the size are planned.
+  auto source = [&](int w, int h, double fps) {
+    return Source{w, h, "h264", "smpte170m", "smpte170m", "smpte170m", false, p, fps};
   };
-  for (const auto& [fps, expected] : cases) {
-    // An SD BT.601 source, so that only the fit and the rate are planned.
-    SourcePicture s =
-        Picture({640, 480, "h264", "smpte170m", "smpte170m", "smpte170m", false, FieldOrder::kProgressive, fps});
-    const std::string filter = PlanVideo(s, kPsp).filter;
-    const std::string fit = "scale=362:272,pad=480:272:58:0,setsar=1/1";
-    EXPECT_EQ(filter, std::string(expected) + (*expected ? "," : "") + fit) << fps;
+  struct Case {
+    const char* what;
+    SourceVideo video;
+    double seconds;
+    OutputVideo output;
+    std::string filter;
+  };
+  SourceVideo upright = Picture(source(241, 321, 30));
+  upright.rotation = -90;
+  SourceVideo anamorphic = Picture(source(721, 480, 29.97));
+  anamorphic.sar = {8, 9};
+  SourceVideo unrated = Picture(source(640, 480, 0));
+  const std::string fit = "scale=362:272,pad=480:272:58:0,setsar=1/1";
+  const Case cases[] = {
+      {"a 60 s movie at 30 fps into a PAL DVD", Picture(source(720, 576, 30)), 60, kPalDvd,
+       "fps=25:start_time=0,tpad=stop_mode=clone:stop_duration=60.00,trim=end=60.00,scale=676:576,pad=720:576:22:0,"
+       "setsar=16/15"},
+      {"a still under a 4 s song, into MPEG4: 10 frames a second, held", Picture(source(640, 480, 1)), 4.04, kMp4,
+       "fps=10:start_time=0,tpad=stop_mode=clone:stop_duration=4.04,trim=end=4.04"},
+      {"240 fps slow motion into PSP", Picture(source(640, 480, 240)), 0, kPsp, "fps=30:start_time=0," + fit},
+      {"an odd size into MPEG4: the nearest even size, square pixels kept", Picture(source(321, 241, 29.97)), 0, kMp4,
+       kNtsc + "scale=320:240,setsar=1/1"},
+      {"an odd size turned upright: sized as shown", upright, 0, kMp4, k30 + "scale=320:240,setsar=1/1"},
+      {"an odd anamorphic size keeps its pixel aspect", anamorphic, 0, kMp4, kNtsc + "scale=720:480,setsar=8/9"},
+      {"a panorama too wide for MPEG-4, scaled down whole", Picture(source(8200, 512, 10)), 0, kMp4,
+       "fps=10:start_time=0,scale=8190:512,setsar=1/1"},
+      {"a rate the listing does not give: FFmpeg's own, nothing held", unrated, 10, kMp4, ""},
+      {"... but a DVD has its own", unrated, 0, kPalDvd, k25 + "scale=720:576,pad=720:576:0:0,setsar=16/15"},
+  };
+  for (const Case& c : cases) {
+    const VideoPlan plan = PlanVideo(Movie(c.video, c.seconds), c.output);
+    EXPECT_EQ(plan.filter, c.filter) << c.what;
   }
+  // The stream mapped is the movie's video, wherever it is listed.
+  SourceMovie movie = Movie(Picture(source(640, 480, 25)));
+  movie.video->index = 2;
+  EXPECT_EQ(PlanVideo(movie, kMp4).stream, 2);
+  EXPECT_EQ(PlanVideo(SourceMovie{}, kMp4).stream, -1);
 }
 
 }  // namespace
