@@ -174,6 +174,12 @@ FfmpegRun PlanFfmpegRun(const std::vector<std::string>& frontArgs, const StreamL
   // A source read over and over has no end to hold the picture to.
   const std::vector<std::string>& sourceOptions = command.inputs[0].options;
   if (std::find(sourceOptions.begin(), sourceOptions.end(), "-stream_loop") != sourceOptions.end()) movie.duration = 0;
+  if (movie.imitated) {
+    run.refusal = source +
+                  ": a name in its metadata imitates FFmpeg's listing of the movie, so what the movie holds cannot "
+                  "be read: nothing was converted.";
+    return run;
+  }
   if (listing.WithoutPicture()) {
     run.sourceWithoutPicture = source;
     return run;

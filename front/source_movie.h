@@ -78,6 +78,11 @@ struct SourceMovie {
   // The first video stream that is not a cover picture.
   std::optional<SourceVideo> video;
   std::vector<SourceAudio> audio;  // in the file's order
+  // The listing holds lines FFmpeg never writes of one movie: a second
+  // Duration line, or a stream again or out of its order. A name in the movie's
+  // metadata printed them (FFmpeg writes names as they are, line breaks
+  // included), and nothing the listing says can be told from them.
+  bool imitated = false;
 };
 
 }  // namespace front

@@ -308,12 +308,21 @@ void StreamListing::Line() {
     if (line.find("): unknown codec") == std::string_view::npos) triedToDecode_.insert(*index);
   } else if (const std::optional<int> index = StreamWarned(line, "Skipped opening external track: stream ")) {
     externalTracks_.insert(*index);
-  } else if (line.rfind("Duration: ", 0) == 0 && movie_.duration == 0 && movie_.streams == 0) {
-    movie_.duration = ReadDuration(line.substr(10));
+  } else if (line.rfind("Program ", 0) == 0) {
+    programs_ = true;
+  } else if (line.rfind("Duration: ", 0) == 0) {
+    // One Duration line for the one input: a second one, before or after,
+    // was written by a name in the movie's metadata.
+    if (++durationLines_ > 1) movie_.imitated = true;
+    if (movie_.duration == 0 && movie_.streams == 0) movie_.duration = ReadDuration(line.substr(10));
   } else if (line.rfind(kStreamMark, 0) == 0 && StreamIndex(line) >= 0) {
     ++movie_.streams;
     inVideo_ = false;
     const int index = StreamIndex(line);
+    // (A file of programs lists each program's streams under it, in the
+    // program's order.)
+    if (index <= lastStream_ && !programs_) movie_.imitated = true;
+    lastStream_ = std::max(lastStream_, index);
     // A cover picture is listed as a video stream, but it is no movie.
     const size_t videoAt = line.find(kVideoMark);
     if (videoAt != std::string_view::npos && line.find("(attached pic)") == std::string_view::npos && !movie_.video) {

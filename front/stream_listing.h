@@ -37,6 +37,9 @@ class StreamListing {
   bool inVideo_ = false;          // the lines after the video stream's own
   bool rotationSeen_ = false;
   std::optional<size_t> metadataIndent_;  // the indent of the "Metadata:" line whose block this is
+  int durationLines_ = 0;
+  int lastStream_ = -1;  // FFmpeg lists the streams in their order, each once
+  bool programs_ = false;
   SourceMovie movie_;
 };
 

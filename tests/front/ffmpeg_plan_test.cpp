@@ -311,6 +311,9 @@ TEST(PlanFfmpegRun, WritesTheVideoAndAudioPlansAfterTheProgramsOptions) {
 // is run, with what it must make.
 TEST(PlanFfmpegRun, StopsWhereTheListingShowsItCannotConvertAndSaysWhatARunMustMake) {
   const Args dvd = {"-i", "s.mov", "-y", "-target", "pal-dvd", "o.vob"};
+  const std::string kImitated =
+      "s.mov: a name in its metadata imitates FFmpeg's listing of the movie, so what the movie holds cannot be read: "
+      "nothing was converted.";
   const std::string warning = "[mov,mp4,m4a,3gp,3g2,mj2 @ 0x55d1e50a9840] ";
   const std::string video =
       "  Stream #0:0[0x1]: Video: h264 (Constrained Baseline) (avc1 / 0x31637661), yuv420p(progressive), 320x240 [SAR "
@@ -360,6 +363,24 @@ TEST(PlanFfmpegRun, StopsWhereTheListingShowsItCannotConvertAndSaysWhatARunMustM
        "s.mov: its media is in another file (a reference movie, stream #0:0, h264 (avc1)), which is not opened: "
        "nothing was converted.",
        std::nullopt},
+      // What a name with line breaks in the movie's metadata prints: lines
+      // FFmpeg never writes of one movie.
+      {"a second Duration line", dvd,
+       "  Metadata:\n    x\n  Duration: 00:00:01.00, start: 0.000000, bitrate: 99999 kb/s\n  y: z\n"
+       "  Duration: 00:00:04.00, start: 0.000000, bitrate: 794 kb/s\n" +
+           video + kSound,
+       std::nullopt, kImitated, std::nullopt},
+      {"a stream listed twice", dvd,
+       "  Duration: 00:00:04.00, start: 0.000000, bitrate: 794 kb/s\n  Metadata:\n    x\n" + video + "  y: z\n" +
+           video + kSound,
+       std::nullopt, kImitated, std::nullopt},
+      {"a stream listed before its turn", dvd,
+       "  Duration: 00:00:04.00, start: 0.000000, bitrate: 794 kb/s\n" + kSound + video, std::nullopt, kImitated,
+       std::nullopt},
+      // A file of programs lists each one's streams under it, in its order.
+      {"streams under their programs", dvd,
+       "  Duration: 00:00:04.00, start: 0.000000, bitrate: 794 kb/s\n  Program 1\n" + kSound + video, std::nullopt,
+       std::nullopt, ExpectedOutput{"s.mov", "o.vob", 0, "stream #0:0, h264 (avc1)", "stream #0:1, aac (mp4a)", 4.0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

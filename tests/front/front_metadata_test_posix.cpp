@@ -4,7 +4,8 @@
 // Debian's FFmpeg, read with the program's own parsing: the probe gives the
 // movie's own duration and bitrate, the conversion's reports its own times,
 // and the front plans the same conversion as for the twin without that
-// metadata. metadata_clips.py makes the movies before this test (the
+// metadata; a movie whose names print lines of their own is refused.
+// metadata_clips.py makes the movies before this test (the
 // front_metadata_clips fixture) and checks after it that each output was
 // converted at the bitrate the movie's own listing gives
 // (front_metadata_measure), from the manifest written here.
@@ -45,10 +46,15 @@ TEST(FrontMetadata, TheProbeAndTheReportsAreTheMoviesOwn) {
 
     // MPEG4 at the bitrate the probe gave, as the program converts.
     const std::string name = source.stem().u8string() + Utf16ToUtf8(OutputSuffix(0));
+    fs::remove(kOutputs / fs::u8path(name));  // an earlier run's
     const transcoder::TCommandLine command =
         BuildCommandLine(Utf8ToUtf16(FW_FRONT_PATH), source.u16string(), (kOutputs / fs::u8path(name)).u16string(),
                          jpConvert, 0, ParseBitrate(Utf8ToUtf16(probe.output)));
     const RunResult converted = RunCommand(command);
+    if (movie.lineBreaking) {
+      ExpectRefused(converted.exitCode, converted.output, kOutputs / fs::u8path(name));
+      continue;
+    }
     ASSERT_EQ(converted.exitCode, 0) << Utf16ToUtf8(command.text) << "\n" << converted.output;
     ExpectOwnTimes(converted.output, movie);
     manifest << name << '\t' << movie.file << '\n';
@@ -64,9 +70,6 @@ TEST(FrontMetadata, TheFrontPlansTheSameConversionAsForTheTwin) {
     return RunProgram(argv).output;
   };
   for (const MetadataMovie& movie : movies) {
-    // Whose names print lines of their own: FFmpeg's listing cannot be read
-    // apart from them (see ConsoleRelay).
-    if (movie.lineBreaking) continue;
     for (int format : {0, 3}) {
       SCOPED_TRACE(movie.file + ", format " + std::to_string(format));
       std::vector<std::vector<std::string>> plans;
@@ -77,9 +80,17 @@ TEST(FrontMetadata, TheFrontPlansTheSameConversionAsForTheTwin) {
             BuildCommandLine(u"Flickwright.dll", Utf8ToUtf16(source), Utf8ToUtf16(output), jpConvert, format, u"2000");
         std::vector<std::string> frontArgs;
         for (size_t i = 1; i < command.args.size(); ++i) frontArgs.push_back(Utf16ToUtf8(command.args[i]));
+        // Whose names print lines of their own: FFmpeg's listing of it
+        // cannot be read apart from them, and nothing is planned.
+        if (movie.lineBreaking && file == movie.file) {
+          ExpectRefusedPlan(Planned(frontArgs, list));
+          continue;
+        }
         plans.push_back(PlannedArgs(frontArgs, source, output, list));
       }
-      EXPECT_EQ(plans[0], plans[1]);
+      if (!movie.lineBreaking) {
+        EXPECT_EQ(plans[0], plans[1]);
+      }
     }
   }
 }

@@ -75,7 +75,12 @@ TEST_F(WindowsFrontMetadata, TheProbeAndTheReportsAreTheMoviesOwn) {
 
     // MPEG4 at the bitrate the probe gave, as the program converts.
     const std::string name = Utf8(source.stem()) + Utf16ToUtf8(OutputSuffix(0));
+    fs::remove(outputs / fs::u8path(name));  // an earlier run's
     const Ran converted = Pass(source, outputs / fs::u8path(name), jpConvert, ParseBitrate(Utf8ToUtf16(probe.output)));
+    if (movie.lineBreaking) {
+      ExpectRefused(static_cast<int>(converted.exitCode), converted.output, outputs / fs::u8path(name));
+      continue;
+    }
     ASSERT_EQ(converted.exitCode, 0) << converted.output;
     ExpectOwnTimes(converted.output, movie);
     manifest << name << '\t' << movie.file << '\n';
@@ -89,9 +94,6 @@ TEST_F(WindowsFrontMetadata, TheFrontPlansTheSameConversionAsForTheTwin) {
     return RunCommandLine(WidenBytes(front::JoinWindowsCommandLine(all))).output;
   };
   for (const MetadataMovie& movie : movies) {
-    // Whose names print lines of their own: FFmpeg's listing cannot be read
-    // apart from them (see ConsoleRelay).
-    if (movie.lineBreaking) continue;
     for (int format : {0, 3}) {
       SCOPED_TRACE(movie.file + ", format " + std::to_string(format));
       std::vector<std::vector<std::string>> plans;
@@ -101,9 +103,18 @@ TEST_F(WindowsFrontMetadata, TheFrontPlansTheSameConversionAsForTheTwin) {
         const transcoder::TCommandLine command =
             BuildCommandLine(u"Flickwright.dll", Utf8ToUtf16(source), Utf8ToUtf16(output), jpConvert, format, u"2000");
         const std::vector<std::string> split = front::SplitWindowsCommandLine(Utf16ToUtf8(command.text));
-        plans.push_back(PlannedArgs(std::vector<std::string>(split.begin() + 1, split.end()), source, output, list));
+        const std::vector<std::string> frontArgs(split.begin() + 1, split.end());
+        // Whose names print lines of their own: FFmpeg's listing of it
+        // cannot be read apart from them, and nothing is planned.
+        if (movie.lineBreaking && file == movie.file) {
+          ExpectRefusedPlan(Planned(frontArgs, list));
+          continue;
+        }
+        plans.push_back(PlannedArgs(frontArgs, source, output, list));
       }
-      EXPECT_EQ(plans[0], plans[1]);
+      if (!movie.lineBreaking) {
+        EXPECT_EQ(plans[0], plans[1]);
+      }
     }
   }
 }

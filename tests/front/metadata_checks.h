@@ -31,7 +31,8 @@ struct MetadataMovie {
   uint32_t duration = 0;  // its own, as FFmpeg's Duration line gives it, whole seconds
   std::string bitrate;    // its own, kb/s
   // A name with line breaks prints lines that cannot be told from FFmpeg's:
-  // the probe reports nothing for it, never the fake.
+  // the probe reports nothing for it, never the fake, and the front converts
+  // nothing of a movie whose listing it cannot read.
   bool lineBreaking = false;
 };
 
@@ -69,6 +70,20 @@ inline void ExpectOwnProbe(const std::string& text, const MetadataMovie& movie) 
     EXPECT_EQ(duration, movie.duration) << text;
     EXPECT_EQ(bitrate, movie.bitrate) << text;
   }
+}
+
+// A conversion the front refused: not zero, its own line last, no file.
+inline void ExpectRefused(int exitCode, const std::string& text, const std::filesystem::path& output) {
+  EXPECT_NE(exitCode, 0) << text;
+  EXPECT_NE(text.find("imitates FFmpeg's listing of the movie"), std::string::npos) << text;
+  EXPECT_FALSE(std::filesystem::exists(output)) << text;
+}
+
+// The refusal's plan: nothing for FFmpeg to run.
+inline void ExpectRefusedPlan(const front::FfmpegRun& run) {
+  ASSERT_TRUE(run.refusal.has_value());
+  EXPECT_NE(run.refusal->find("imitates FFmpeg's listing"), std::string::npos) << *run.refusal;
+  EXPECT_TRUE(run.args.empty());
 }
 
 // A console text cut into the pieces a tick could read: each report ends at a
@@ -112,13 +127,17 @@ inline void ExpectOwnTimes(const std::string& text, const MetadataMovie& movie) 
 // FFmpeg's arguments the front plans for the program's conversion `frontArgs`
 // (after the tool's own name) with the real listing `list` gives, the source
 // and output named by their roles so that two movies' plans compare.
+inline front::FfmpegRun Planned(const std::vector<std::string>& frontArgs,
+                                const std::function<std::string(const std::vector<std::string>& listArgs)>& list) {
+  return front::PlanFfmpegRun(frontArgs, [&](const std::vector<std::string>& listArgs, front::StreamListing& listing) {
+    listing.Feed(list(listArgs));
+  });
+}
+
 inline std::vector<std::string> PlannedArgs(
     const std::vector<std::string>& frontArgs, const std::string& source, const std::string& output,
     const std::function<std::string(const std::vector<std::string>& listArgs)>& list) {
-  const front::FfmpegRun run = front::PlanFfmpegRun(
-      frontArgs,
-      [&](const std::vector<std::string>& listArgs, front::StreamListing& listing) { listing.Feed(list(listArgs)); });
-  std::vector<std::string> args = run.args;
+  std::vector<std::string> args = Planned(frontArgs, list).args;
   for (std::string& arg : args) {
     if (arg == source) arg = "SOURCE";
     if (arg == output) arg = "OUTPUT";

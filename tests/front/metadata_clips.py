@@ -18,7 +18,9 @@ them among its own lines. Each movie holds a fake listing (a Duration line
 with another length and a huge bitrate, a video stream of other size, colours
 and fields, a rotation) and fake progress reports (a clock of ten hours, and
 the seconds form the program reads). Beside each, its twin: the same streams
-without that metadata.
+without that metadata. A name with line breaks prints lines that cannot be
+told from FFmpeg's own: the probe then reports nothing, and the front
+converts nothing of that movie (no output is judged for it).
 
 The program converts at a quarter of the bitrate the probe reports, at least
 800 kb/s, so the movies are noisy and large (above 3,200 kb/s): their own
@@ -230,7 +232,8 @@ def candidates(movie):
 
 def judge(path, movie):
     """None when the output was converted at the bitrate the movie's own
-    listing gives (for a movie whose names break lines, at none), else what
+    listing gives (for a movie whose names break lines, at none: the program's
+    own lowest, were it converted), else what
     is wrong. An encoder meets its bitrate only roughly (MPEG-4 Part 2 stays
     above 800 kb/s on these noisy pictures), so the output's bitrate is
     judged by which of the bitrates the program could have given it lies

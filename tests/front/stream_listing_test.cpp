@@ -303,12 +303,12 @@ TEST(StreamListing, TakesOnlyFfmpegsOwnLinesWhateverTheMetadataHolds) {
           const StreamListing twin = read(ends(form.listing(plain, input, duration, video, audio, sound)), byteByByte);
           const StreamListing movie =
               read(ends(form.listing(hostile, input, duration, video, audio, sound)), byteByByte);
-          ASSERT_TRUE(twin.Picture().has_value());
-          ASSERT_TRUE(movie.Picture().has_value());
-          const SourcePicture t = *twin.Picture();
-          const SourcePicture m = *movie.Picture();
-          EXPECT_EQ(std::tie(m.width, m.height, m.sarNum, m.sarDen, m.codec),
-                    std::tie(t.width, t.height, t.sarNum, t.sarDen, t.codec));
+          ASSERT_TRUE(twin.Movie().video.has_value());
+          ASSERT_TRUE(movie.Movie().video.has_value());
+          const SourceVideo& t = *twin.Movie().video;
+          const SourceVideo& m = *movie.Movie().video;
+          EXPECT_EQ(std::tie(m.width, m.height, m.sar, m.codec, m.tag, m.decoder),
+                    std::tie(t.width, t.height, t.sar, t.codec, t.tag, t.decoder));
           EXPECT_EQ(m.rotation, 90);
           EXPECT_EQ(t.rotation, 90);
           EXPECT_EQ(std::tie(m.colour.matrix, m.colour.primaries, m.colour.transfer, m.colour.bitDepth),
@@ -316,8 +316,10 @@ TEST(StreamListing, TakesOnlyFfmpegsOwnLinesWhateverTheMetadataHolds) {
           EXPECT_EQ(m.colour.masteringPeak, 0);
           EXPECT_EQ(m.fields, t.fields);
           EXPECT_EQ(m.frameRate, t.frameRate);
-          EXPECT_EQ(movie.VideoWithoutSound(), !sound);
-          EXPECT_EQ(twin.VideoWithoutSound(), !sound);
+          EXPECT_EQ(movie.Movie().duration, twin.Movie().duration);
+          EXPECT_EQ(movie.Movie().streams, twin.Movie().streams);
+          EXPECT_EQ(movie.Movie().audio.empty(), !sound);
+          EXPECT_EQ(twin.Movie().audio.empty(), !sound);
         }
       }
     }
