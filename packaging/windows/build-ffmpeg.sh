@@ -154,13 +154,14 @@ zimg_options=(--host="$triple" --disable-shared --enable-static)
 # silent track, the encoders and muxers of the formats (-target knows DVD and
 # VCD as mpeg2dvd and mpeg1vcd), the null muxer with its default encoders for
 # passes that only analyse the picture, and the filters the front's picture,
-# colour and interlace work and the command-line tool itself insert.
+# colour, interlace, rate and length work (fps, tpad, trim), its sound work
+# (aresample, join) and the command-line tool itself insert.
 # (cropdetect is not among them: in FFmpeg 5.1 it is GPL.) pkg-config finds
 # only the static zimg: PKG_CONFIG_LIBDIR names its folder alone.
 filters=scale,pad,crop,setsar,setdar,transpose,hflip,vflip,rotate,format,null,copy,fps
 filters+=,zscale,tonemap,setparams,bwdif,separatefields,weave,select,setfield
 filters+=,aresample,aformat,anull,anullsrc,apad,atrim,trim,setpts,asetpts,settb,asettb
-filters+=,split,asplit
+filters+=,split,asplit,tpad,join
 ffmpeg_options=(--arch="$ffarch" --target-os=mingw32 --cross-prefix="$triple-"
   --pkg-config=pkg-config --pkg-config-flags=--static
   --extra-version="${ffmpeg_version##*-}"
