@@ -1,5 +1,5 @@
 # The layer check: every source folder is one layer and includes only what
-# lies below it. Run by ctest (tests/layers/), or by hand:
+# lies below it. Run by ctest (tests/tree/), or by hand:
 #   cmake -DSOURCE_DIR=<repository> -P cmake/check_layers.cmake
 # It fails naming the file, the line and the rule broken.
 #

@@ -21,7 +21,7 @@ import tempfile
 import time
 
 sys.dont_write_bytecode = True
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "front"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "media"))
 import movie_clips  # noqa: E402
 
 FORMATS = (movie_clips.DVD_PAL, movie_clips.DIVX)
@@ -64,7 +64,7 @@ def main():
         make_movie(movie, args.seconds)
         print("%d s 1080p 30 fps H.264/AAC phone movie (best of %d)" % (args.seconds, args.runs))
         for build in args.build:
-            runner = os.path.join(build, "tests", "front", "front_movie_tests")
+            runner = os.path.join(build, "tests", "media", "front_movie_tests")
             for fmt in FORMATS:
                 wall, cpu = min(convert(runner, folder, name, fmt) for _ in range(args.runs))
                 with open(os.path.join(folder, "out", "manifest.txt"), encoding="utf-8") as f:

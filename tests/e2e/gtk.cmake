@@ -22,9 +22,15 @@ set(FW_E2E_ARTIFACTS ${CMAKE_BINARY_DIR}/artifacts)
 # artifacts folder.
 function(fw_gtk_e2e_tests prefix script)
   cmake_parse_arguments(PARSE_ARGV 2 _fw "" "" "ARGS")
+  # A script of another tier names its own path.
+  if(IS_ABSOLUTE ${script})
+    set(_fw_script ${script})
+  else()
+    set(_fw_script ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/gtk/${script})
+  endif()
   foreach(_fw_case IN LISTS _fw_UNPARSED_ARGUMENTS)
     add_test(NAME ${prefix}${_fw_case}
-             COMMAND ${FW_DBUS_RUN_SESSION} -- ${FW_SYSTEM_PYTHON} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/gtk/${script}
+             COMMAND ${FW_DBUS_RUN_SESSION} -- ${FW_SYSTEM_PYTHON} ${_fw_script}
                      ${_fw_case} ${_fw_ARGS} --x-helper $<TARGET_FILE:fw_x_helper> --artifacts ${FW_E2E_ARTIFACTS})
     set_tests_properties(${prefix}${_fw_case} PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77 LABELS e2e)
   endforeach()
@@ -59,5 +65,3 @@ add_test(NAME start_demo
                  ${PROJECT_SOURCE_DIR}/scripts/start.sh --no-install)
 set_tests_properties(start_demo PROPERTIES TIMEOUT 600 LABELS e2e)
 
-# The installed program and its Debian package.
-include(${CMAKE_CURRENT_LIST_DIR}/install.cmake)

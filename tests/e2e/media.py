@@ -2,7 +2,7 @@
 for the tests of both programs, installed or not.
 
 expect_streams checks a container and its codecs; expect_format checks all
-a format's facts as the front's own tests keep them (tests/front/
+a format's facts as the front's own tests keep them (tests/media/
 front_formats.h, read by format_facts), with the output suffixes read from
 the program's table of formats (job/formats.h, by output_suffixes): the
 tests read both tables there rather than keep copies.

@@ -29,9 +29,15 @@ function(fw_win32_e2e_tests script)
   if(NOT _fw_TIMEOUT)
     set(_fw_TIMEOUT 180)
   endif()
+  # A script of another tier names its own path.
+  if(IS_ABSOLUTE ${script})
+    set(_fw_script ${script})
+  else()
+    set(_fw_script ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/win32/${script})
+  endif()
   foreach(_fw_case IN LISTS _fw_UNPARSED_ARGUMENTS)
     add_test(NAME e2e_win32_${_fw_case}
-             COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/win32/${script} ${_fw_case}
+             COMMAND ${Python3_EXECUTABLE} ${_fw_script} ${_fw_case}
                      ${FW_E2E_WIN32_OPTIONS} ${_fw_ARGS})
     if(_fw_case STREQUAL "prefix")
       set_tests_properties(e2e_win32_${_fw_case} PROPERTIES FIXTURES_SETUP e2e_win32)
@@ -44,7 +50,7 @@ function(fw_win32_e2e_tests script)
   endforeach()
 endfunction()
 
-set(_fw_e2e_args
+set(FW_E2E_WIN32_ARGS
   --toolkit-test $<TARGET_FILE:toolkit_win32_test>
   --scripted $<TARGET_FILE:scripted_transcoder>
   --logo ${PROJECT_SOURCE_DIR}/resources/logo.png
@@ -54,9 +60,9 @@ set(_fw_e2e_args
 
 # A Wine prefix of their own, made afresh once per run: the GUI tests need a
 # Wine desktop started on their Xvfb display, not one left by console tests.
-fw_win32_e2e_tests(e2e_win32.py prefix ARGS ${_fw_e2e_args})
+fw_win32_e2e_tests(e2e_win32.py prefix ARGS ${FW_E2E_WIN32_ARGS})
 
-fw_win32_e2e_tests(e2e_win32.py toolkit start job_scripted job_front refusals failure ARGS ${_fw_e2e_args})
+fw_win32_e2e_tests(e2e_win32.py toolkit start job_scripted job_front refusals failure ARGS ${FW_E2E_WIN32_ARGS})
 
 # A whole job through the front with the FFmpeg the Windows downloads carry
 # (the win32_ffmpeg fixture builds it, or copies it from the cache).
@@ -65,19 +71,19 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 8)
 else()
   set(_fw_e2e_ffmpeg ${CMAKE_BINARY_DIR}/ffmpeg-i686/ffmpeg.exe)
 endif()
-fw_win32_e2e_tests(e2e_win32.py job_metadata ARGS ${_fw_e2e_args} --ffmpeg ${_fw_e2e_ffmpeg} NEEDS win32_ffmpeg
+fw_win32_e2e_tests(e2e_win32.py job_metadata ARGS ${FW_E2E_WIN32_ARGS} --ffmpeg ${_fw_e2e_ffmpeg} NEEDS win32_ffmpeg
                    TIMEOUT 300)
 
 # The window at other display scales, and moved to a monitor of another.
-fw_win32_e2e_tests(e2e_win32_dpi.py dpi dpi_change ARGS ${_fw_e2e_args} TIMEOUT 300)
+fw_win32_e2e_tests(e2e_win32_dpi.py dpi dpi_change ARGS ${FW_E2E_WIN32_ARGS} TIMEOUT 300)
 
 # Hostile and odd conditions.
-fw_win32_e2e_tests(e2e_win32_hostile.py hostile_killed hostile_names ARGS ${_fw_e2e_args})
+fw_win32_e2e_tests(e2e_win32_hostile.py hostile_killed hostile_names ARGS ${FW_E2E_WIN32_ARGS})
 
 # A movie handed to the program from outside: on its command line (Explorer's
 # "Open with") and dropped on its window.
-fw_win32_e2e_tests(e2e_win32_open.py open_with drop ARGS ${_fw_e2e_args})
+fw_win32_e2e_tests(e2e_win32_open.py open_with drop ARGS ${FW_E2E_WIN32_ARGS})
 
 # What the desktop is told while a job runs in the real window (Wine notes
 # the system calls), and the shell's taskbar message mid-job.
-fw_win32_e2e_tests(e2e_win32_desktop.py desktop_job ARGS ${_fw_e2e_args})
+fw_win32_e2e_tests(e2e_win32_desktop.py desktop_job ARGS ${FW_E2E_WIN32_ARGS})

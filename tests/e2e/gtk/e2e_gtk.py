@@ -17,7 +17,7 @@ import time
 sys.dont_write_bytecode = True
 # This folder and the shared pieces (harness, media) one folder up.
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path[:0] = [HERE, os.path.join(HERE, ".."), os.path.join(HERE, "..", "..", "front")]
+sys.path[:0] = [HERE, os.path.join(HERE, ".."), os.path.join(HERE, "..", "..", "media")]
 import fwdrive  # noqa: E402
 import look_clips  # noqa: E402
 import media  # noqa: E402

@@ -3,8 +3,8 @@
 # Linux front of a build with Debian's FFmpeg (the program's own command
 # lines, run by front_movie_tests), and the same movies through HandBrake's
 # CLI into MP4 for comparison where Debian's handbrake-cli is installed.
-#   tests/front/movie_table.sh BUILD_DIR WORK_DIR
-# e.g. tests/front/movie_table.sh build/linux /tmp/movie-table: the clips,
+#   tests/media/movie_table.sh BUILD_DIR WORK_DIR
+# e.g. tests/media/movie_table.sh build/linux /tmp/movie-table: the clips,
 # outputs and consoles stay in WORK_DIR; the tables go to standard output.
 set -eu
 if [ $# -ne 2 ]; then
@@ -12,7 +12,7 @@ if [ $# -ne 2 ]; then
   exit 2
 fi
 here=$(cd "$(dirname "$0")" && pwd)
-runner=$1/tests/front/front_movie_tests
+runner=$1/tests/media/front_movie_tests
 [ -x "$runner" ] || { echo "no $runner: build front_movie_tests first" >&2; exit 2; }
 python3 "$here/movie_clips.py" make "$2" all
 FW_MOVIES_DIR=$2 "$runner" >"$2/runs.txt" 2>&1

@@ -22,10 +22,10 @@
 #include "base/wide_win32.h"
 #include "command_run_win32.h"
 #include "front/windows_command_line.h"
-#include "front_paths.h"
 #include "job/flickwright_form.h"
 #include "shape_table.h"
 #include "support/beside_self.h"
+#include "support/front_paths.h"
 #include "support/temp_folder.h"
 
 namespace fronttest {
@@ -57,7 +57,7 @@ class WindowsFrontShapes : public ::testing::Test {
                                      .text));
   }
 
-  // The build's folder holds it: <build>/tests/front/ is where this test is.
+  // The build's folder holds it: <build>/tests/media/ is where this test is.
   fs::path shippedFfmpeg = testfiles::SelfDirectory() / ".." / ".." / FW_SHIPPED_FFMPEG_DIR / "ffmpeg.exe";
   // Made by shape_clips.py before this test, measured by it after.
   fs::path clips = testfiles::SelfDirectory() / "shape" / "clips";

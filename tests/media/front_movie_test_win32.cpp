@@ -20,9 +20,9 @@
 #include "base/text.h"
 #include "base/wide_win32.h"
 #include "command_run_win32.h"
-#include "front_paths.h"
 #include "job/flickwright_form.h"
 #include "support/beside_self.h"
+#include "support/front_paths.h"
 #include "support/temp_folder.h"
 
 namespace fronttest {

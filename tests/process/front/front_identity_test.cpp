@@ -4,8 +4,8 @@
 
 #include "base/text.h"
 #include "build_settings.h"
-#include "front_paths.h"
 #include "job/tool_identity.h"
+#include "support/front_paths.h"
 #include "transcoder/files.h"
 
 namespace {

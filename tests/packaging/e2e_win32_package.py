@@ -56,7 +56,7 @@ import zipfile
 sys.dont_write_bytecode = True
 # This folder and the shared pieces (harness, media) one folder up.
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path[:0] = [HERE, os.path.join(HERE, ".."), os.path.join(HERE, "..", "..", "front")]
+sys.path[:0] = [os.path.join(HERE, "..", "e2e", "win32"), os.path.join(HERE, "..", "e2e"), os.path.join(HERE, "..", "media")]
 import look_clips  # noqa: E402
 import media  # noqa: E402
 import movie_clips  # noqa: E402

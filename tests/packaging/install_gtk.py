@@ -33,7 +33,7 @@ import xml.etree.ElementTree as ET
 sys.dont_write_bytecode = True
 # This folder and the shared pieces (harness, media) one folder up.
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path[:0] = [HERE, os.path.join(HERE, "..")]
+sys.path[:0] = [os.path.join(HERE, "..", "e2e", "gtk"), os.path.join(HERE, "..", "e2e")]
 import e2e_gtk  # noqa: E402
 import fwdrive  # noqa: E402
 import media  # noqa: E402

@@ -5,7 +5,7 @@
 # installed and used in a real window with that FFmpeg.
 find_package(Python3 COMPONENTS Interpreter REQUIRED)
 
-add_test(NAME win32_ffmpeg_build_refuses COMMAND ${PROJECT_SOURCE_DIR}/tests/packaging/build_ffmpeg_test.sh)
+add_test(NAME win32_ffmpeg_build_refuses COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/build_ffmpeg_test.sh)
 set_tests_properties(win32_ffmpeg_build_refuses PROPERTIES TIMEOUT 120)
 
 # Both FFmpeg builds the downloads carry, this build's bitness first: on a
@@ -33,25 +33,26 @@ set_tests_properties(win32_packages PROPERTIES FIXTURES_SETUP win32_packages FIX
 # folders, by two users, under two umasks, locales and time zones, are the
 # same bytes: the shipped 32-bit build, with the FFmpeg of the cache.
 if(_fw_ffmpeg_arch STREQUAL i686)
-  add_test(NAME reproducible_downloads COMMAND ${PROJECT_SOURCE_DIR}/tests/packaging/reproducible_test.sh)
+  add_test(NAME reproducible_downloads COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/reproducible_test.sh)
   set_tests_properties(reproducible_downloads PROPERTIES FIXTURES_REQUIRED win32_ffmpeg TIMEOUT 3600)
 endif()
 
 set(_fw_package_args
   --build ${CMAKE_BINARY_DIR}
-  --formats ${PROJECT_SOURCE_DIR}/tests/front/front_formats.h
+  --formats ${PROJECT_SOURCE_DIR}/tests/media/front_formats.h
   --format-table ${PROJECT_SOURCE_DIR}/job/formats.h)
 
 add_test(NAME win32_package_contents
-         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/win32/e2e_win32_package.py contents
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/e2e_win32_package.py contents
                  ${FW_E2E_WIN32_OPTIONS} ${_fw_package_args})
 set_tests_properties(win32_package_contents PROPERTIES FIXTURES_REQUIRED win32_packages TIMEOUT 120)
 
-# In the Wine prefix of the other end-to-end tests (e2e_win32_prefix).
-fw_win32_e2e_tests(e2e_win32_package.py package_zip package_phone_dvd package_phone_sync package_sound_only
+# In the Wine prefix of the end-to-end tests (e2e_win32_prefix), with their
+# drivers (tests/e2e/win32/).
+fw_win32_e2e_tests(${CMAKE_CURRENT_SOURCE_DIR}/e2e_win32_package.py package_zip package_phone_dvd package_phone_sync package_sound_only
                    package_ffmpeg_choice package_installer ARGS ${_fw_package_args}
                    NEEDS win32_packages TIMEOUT 300)
 
 # The installer's look on a scaled display (its own copy of the Wine prefix).
-fw_win32_e2e_tests(e2e_win32_dpi.py installer_look ARGS ${_fw_e2e_args} --build ${CMAKE_BINARY_DIR}
+fw_win32_e2e_tests(e2e_win32_dpi.py installer_look ARGS ${FW_E2E_WIN32_ARGS} --build ${CMAKE_BINARY_DIR}
                    NEEDS win32_packages TIMEOUT 300)
