@@ -108,7 +108,7 @@ def built_ffmpeg(build, arch):
         return exe, f.read().strip()
 
 
-ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", ".."))
+ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 
 
 def packages(build):
