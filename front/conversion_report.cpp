@@ -55,6 +55,22 @@ void ConversionReport::Line() {
       if (*index < 1000) decodeFailed_.insert(static_cast<int>(*index));
     }
   }
+  // "Decoder (codec png) not found for input stream #0:0" (4.1 to 6.0);
+  // "[vist#0:0/png @ 0x5c3d7075700] Decoding requested, but no decoder found
+  // for: png" (7).
+  constexpr std::string_view kNotFound = " not found for input stream #0:";
+  const size_t notFound = line.find(kNotFound);
+  if (notFound != std::string_view::npos && line.rfind("Decoder (codec ", notFound) != std::string_view::npos) {
+    if (const std::optional<long> index = NumberAfter(line.substr(notFound, kNotFound.size() + 8), "#0:")) {
+      if (*index < 1000) noDecoder_.insert(static_cast<int>(*index));
+    }
+  }
+  const size_t stream = line.find("ist#0:");
+  if (stream != std::string_view::npos && line.find("but no decoder found for", stream) != std::string_view::npos) {
+    if (const std::optional<long> index = NumberAfter(line.substr(stream, 6 + 8), "ist#0:")) {
+      if (*index < 1000) noDecoder_.insert(static_cast<int>(*index));
+    }
+  }
   const size_t stats = line.find("video:");
   if (stats != std::string_view::npos && line.find(" audio:", stats) != std::string_view::npos &&
       line.find("muxing overhead", stats) != std::string_view::npos) {
@@ -65,6 +81,12 @@ void ConversionReport::Line() {
 }
 
 std::optional<std::string> Shortfall(const ExpectedOutput& expected, const ConversionReport& report, int exitCode) {
+  if (!expected.video.empty() && report.NoDecoder(expected.videoIndex)) {
+    return expected.source + ": FFmpeg has no decoder for its video (" + expected.video + "): nothing was converted.";
+  }
+  if (!expected.audio.empty() && report.NoDecoder(expected.audioIndex)) {
+    return expected.source + ": FFmpeg has no decoder for its sound (" + expected.audio + "): nothing was converted.";
+  }
   const bool noPicture = exitCode == 0 ? report.Frames() == 0L && report.VideoKilobytes() == 0L
                                        : report.Frames().value_or(0) == 0 && report.DecodeFailed(expected.videoIndex);
   if (!expected.video.empty() && noPicture) {

@@ -174,6 +174,12 @@ FfmpegRun PlanFfmpegRun(const std::vector<std::string>& frontArgs, const StreamL
   // A source read over and over has no end to hold the picture to.
   const std::vector<std::string>& sourceOptions = command.inputs[0].options;
   if (std::find(sourceOptions.begin(), sourceOptions.end(), "-stream_loop") != sourceOptions.end()) movie.duration = 0;
+  if (movie.unreadCompressedHeader) {
+    run.refusal = source +
+                  ": its movie header is compressed (cmov), and this FFmpeg cannot read a compressed header (it was "
+                  "built without zlib): nothing was converted.";
+    return run;
+  }
   if (movie.imitated) {
     run.refusal = source +
                   ": a name in its metadata imitates FFmpeg's listing of the movie, so what the movie holds cannot "
@@ -194,7 +200,10 @@ FfmpegRun PlanFfmpegRun(const std::vector<std::string>& frontArgs, const StreamL
     ExpectedOutput expected{source, output.file, movie.video->index, Named(*movie.video), "", movie.duration};
     if (!output.audio.streams.empty()) {
       for (const SourceAudio& audio : movie.audio) {
-        if (audio.index == output.audio.streams[0]) expected.audio = Named(audio);
+        if (audio.index == output.audio.streams[0]) {
+          expected.audio = Named(audio);
+          expected.audioIndex = audio.index;
+        }
       }
     }
     run.expected = expected;

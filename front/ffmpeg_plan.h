@@ -27,8 +27,8 @@ struct FfmpegRun {
   // success).
   std::optional<std::string> sourceWithoutPicture;
   // A movie the listing shows FFmpeg cannot convert whole (a picture or the
-  // only sound it has no decoder for, media in another file): the line that
-  // says so. Nothing is to be run.
+  // only sound it has no decoder for, media in another file, a compressed
+  // header it cannot read): the line that says so. Nothing is to be run.
   std::optional<std::string> refusal;
   // What a conversion must make (ConversionReport judges its run).
   std::optional<ExpectedOutput> expected;

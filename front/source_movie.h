@@ -83,6 +83,10 @@ struct SourceMovie {
   // metadata printed them (FFmpeg writes names as they are, line breaks
   // included), and nothing the listing says can be told from them.
   bool imitated = false;
+  // FFmpeg could not open the movie: its header is compressed (a cmov box, as
+  // QuickTime saved movies) and this FFmpeg was built without zlib, which
+  // unpacks it. Nothing else of the movie is known.
+  bool unreadCompressedHeader = false;
 };
 
 }  // namespace front

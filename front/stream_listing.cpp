@@ -278,6 +278,8 @@ void StreamListing::End() {
     audio.decoder = decodable(audio.codec, audio.formatGiven, audio.index);
     audio.external = external(audio.index);
   }
+  // The warning stops the opening of the movie, so nothing of it is listed.
+  movie_.unreadCompressedHeader = withoutZlib_ && movie_.streams == 0;
 }
 
 void StreamListing::Line() {
@@ -308,6 +310,12 @@ void StreamListing::Line() {
     if (line.find("): unknown codec") == std::string_view::npos) triedToDecode_.insert(*index);
   } else if (const std::optional<int> index = StreamWarned(line, "Skipped opening external track: stream ")) {
     externalTracks_.insert(*index);
+  } else if (line[0] == '[' && line.find("] this file requires zlib support compiled in") != std::string_view::npos) {
+    // "[mov,mp4,m4a,3gp,3g2,mj2 @ 0x...] this file requires zlib support
+    // compiled in": a compressed movie header (cmov) read by an FFmpeg
+    // without zlib, which then fails to open the movie ("Function not
+    // implemented").
+    withoutZlib_ = true;
   } else if (line.rfind("Program ", 0) == 0) {
     programs_ = true;
   } else if (line.rfind("Duration: ", 0) == 0) {

@@ -3,7 +3,7 @@
 // fraction of a second), and StreamListing reads the movie from that text
 // (source_movie.h): its length, its video stream, if any, and every audio
 // stream, with FFmpeg's warnings about them (no decoder, media in another
-// file).
+// file), or why FFmpeg could not open it where the front can say it better.
 #pragma once
 
 #include <optional>
@@ -34,6 +34,7 @@ class StreamListing {
   std::string line_;
   std::set<int> triedToDecode_;   // streams FFmpeg had a decoder for, but got no format from
   std::set<int> externalTracks_;  // streams whose media is in another file
+  bool withoutZlib_ = false;      // FFmpeg said the movie needs zlib, which it lacks
   bool inVideo_ = false;          // the lines after the video stream's own
   bool rotationSeen_ = false;
   std::optional<size_t> metadataIndent_;  // the indent of the "Metadata:" line whose block this is

@@ -176,6 +176,12 @@ ffmpeg_options=(--arch="$ffarch" --target-os=mingw32 --cross-prefix="$triple-"
   "--extra-ldflags=-L../lame/lib -static -Wl,--no-insert-timestamp")
 # The decoders' rule, for the key: the list itself follows from the sources.
 decoder_rule="--enable-decoder= those of the mov demuxer's and lavfi's codec ids"
+# configure drops, without failing, every decoder asked for whose library is
+# missing. zlib is not built in (FFMPEG.txt says why), so these go, by
+# configure's names: the decoders of deflate-coded pictures (PNG, TechSmith's
+# tscc, which FFmpeg lists as camtasia, and other screen-recorder codecs).
+# The build stops if configure drops any other, before it compiles.
+without_zlib=exr,flashsv,g2m,lscr,mscc,mvha,mwsc,png,rasc,rscc,screenpresso,srgc,tdsc,tscc,wcmv,zerocodec,zlib,zmbv
 
 # The Debian packages of the tools that make the program, with versions
 # (autoconf, automake and libtool remake zimg's and LAME's build scripts).
@@ -302,10 +308,24 @@ build() {  # WORK OUT: builds into OUT inside the folder WORK
     esac
   done
   (cd ffmpeg-src && env -u PKG_CONFIG_PATH -u PKG_CONFIG_SYSROOT_DIR PKG_CONFIG_LIBDIR="$work/zimg/lib/pkgconfig" \
-    ./configure "${ffmpeg_options[@]}" --enable-decoder="$decoders" && make -j"$jobs") >>"$work/ffmpeg.log" 2>&1 ||
-    { kept_log ffmpeg; die "FFmpeg did not build (log: $entry.log)"; }
+    ./configure "${ffmpeg_options[@]}" --enable-decoder="$decoders") >>"$work/ffmpeg.log" 2>&1 ||
+    { kept_log ffmpeg; die "FFmpeg's configure failed (log: $entry.log)"; }
+  # What configure took is checked before the compiler runs, so that a
+  # decoder left out stops the build in minutes, not at its end.
   grep -q '^CONFIG_LIBZIMG=yes' ffmpeg-src/ffbuild/config.mak ||
     { kept_log ffmpeg; die "FFmpeg's configure did not take zimg"; }
+  local dropped= unzipped=
+  for d in ${decoders//,/ }; do
+    grep -q "^CONFIG_${d^^}_DECODER=yes" ffmpeg-src/ffbuild/config.mak && continue
+    case ",$without_zlib," in
+      *",$d,"*) unzipped+=" $d" ;;
+      *) dropped+=" $d" ;;
+    esac
+  done
+  [ -z "$dropped" ] || { kept_log ffmpeg; die "FFmpeg's configure left out the decoders$dropped"; }
+  echo "build-ffmpeg: configure took every decoder asked for but those that need zlib:$unzipped"
+  (cd ffmpeg-src && make -j"$jobs") >>"$work/ffmpeg.log" 2>&1 ||
+    { kept_log ffmpeg; die "FFmpeg did not build (log: $entry.log)"; }
   # Nothing of the build folder in the program.
   ! grep -a -q -F "$work" ffmpeg-src/ffmpeg.exe || die "ffmpeg.exe names its build folder $work"
   mkdir -p "$out"

@@ -24,6 +24,16 @@ add_test(NAME win32_ffmpeg
                  build-ffmpeg ${_fw_build_ffmpeg} ${CMAKE_BINARY_DIR})
 set_tests_properties(win32_ffmpeg PROPERTIES FIXTURES_SETUP win32_ffmpeg TIMEOUT 4800)
 
+# The FFmpeg of this build's bitness decodes what Debian's decodes of
+# QuickTime movies: its decoder list under Wine against Debian's, but for the
+# gaps the test names with their reasons.
+add_test(NAME win32_ffmpeg_decoders
+         COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/packaging/windows_ffmpeg_decoders_test.py
+                 --ffmpeg ${CMAKE_BINARY_DIR}/ffmpeg-${_fw_ffmpeg_arch}/ffmpeg.exe
+                 --runner ${CMAKE_CROSSCOMPILING_EMULATOR})
+set_tests_properties(win32_ffmpeg_decoders PROPERTIES FIXTURES_REQUIRED "win32_ffmpeg;wine" ENVIRONMENT "${FW_TEST_ENV}"
+                     SKIP_RETURN_CODE 77 TIMEOUT 300)
+
 add_test(NAME win32_packages
          COMMAND ${PROJECT_SOURCE_DIR}/packaging/windows/make-packages.sh ${CMAKE_BINARY_DIR})
 set_tests_properties(win32_packages PROPERTIES FIXTURES_SETUP win32_packages FIXTURES_REQUIRED win32_ffmpeg

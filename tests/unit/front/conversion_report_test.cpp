@@ -44,6 +44,16 @@ const std::string kNeverDecoded7 =
     "[vist#0:0/mjpeg @ 0x5c3d7075700] Error submitting packet to decoder: Invalid data found when processing input\n"
     "[vf#0:0 @ 0x5c3d7075a00] No filtered frames for output stream, trying to initialize anyway.\n"
     "Conversion failed!\n";
+// A stream FFmpeg has no decoder for, where its listing could not tell
+// (5.1, as the Windows FFmpeg without zlib says it of PNG pictures; 7).
+const std::string kNoDecoder51 =
+    "Stream mapping:\n  Stream #0:0 -> #0:0 (? (?) -> mpeg4 (native))\n"
+    "  Stream #0:1 -> #0:1 (pcm_s16be (native) -> aac (native))\n"
+    "Decoder (codec png) not found for input stream #0:0\n";
+const std::string kNoSoundDecoder51 = "Decoder (codec aac) not found for input stream #0:1\n";
+const std::string kNoDecoder7 =
+    "[vist#0:0/png @ 0x5c3d7075700] Decoding requested, but no decoder found for: png\n"
+    "Error opening output files: Invalid argument\n";
 // A run that ended before its statistics.
 const std::string kCut = "frame=   12 fps=0.0 q=2.0 size=      20kB time=00:00:00.40 bitrate= 409.6kbits/s speed=1x \r";
 
@@ -83,7 +93,7 @@ TEST(ConversionReport, ReadsTheLastFrameCountAndTheStatistics) {
 }
 
 TEST(Shortfall, NamesThePictureOrSoundARunDidNotMake) {
-  const ExpectedOutput withSound{"s.mov", "o.vob", 0, "stream #0:0, cavs (avs2)", "stream #0:1, aac (mp4a)", 4.0};
+  const ExpectedOutput withSound{"s.mov", "o.vob", 0, "stream #0:0, cavs (avs2)", "stream #0:1, aac (mp4a)", 4.0, 1};
   ExpectedOutput silent = withSound;
   silent.audio.clear();
   ExpectedOutput short_ = withSound;
@@ -97,6 +107,8 @@ TEST(Shortfall, NamesThePictureOrSoundARunDidNotMake) {
   };
   const char* noPicture =
       "s.mov: FFmpeg decoded no picture from its video (stream #0:0, cavs (avs2)): it cannot be converted.";
+  const char* noDecoder =
+      "s.mov: FFmpeg has no decoder for its video (stream #0:0, cavs (avs2)): nothing was converted.";
   ExpectedOutput otherStream = withSound;
   otherStream.videoIndex = 1;
   const Case cases[] = {
@@ -112,6 +124,11 @@ TEST(Shortfall, NamesThePictureOrSoundARunDidNotMake) {
       {"whole", withSound, kWhole41, 0, nullptr},
       {"a still under less than a kilobyte of picture", withSound, kStill51, 0, nullptr},
       {"cut short: FFmpeg's exit code tells", withSound, kCut, 255, nullptr},
+      {"no decoder for the picture (5.1)", withSound, kNoDecoder51, 1, noDecoder},
+      {"no decoder for the picture (7)", withSound, kNoDecoder7, 234, noDecoder},
+      {"no decoder for the sound (5.1)", withSound, kNoSoundDecoder51, 1,
+       "s.mov: FFmpeg has no decoder for its sound (stream #0:1, aac (mp4a)): nothing was converted."},
+      {"no decoder for a stream not converted: FFmpeg's own lines tell", otherStream, kNoDecoder51, 1, nullptr},
   };
   for (const Case& c : cases) {
     const std::optional<std::string> line = Shortfall(c.expected, Read(c.text, false), c.exitCode);

@@ -328,7 +328,8 @@ TEST(PlanFfmpegRun, StopsWhereTheListingShowsItCannotConvertAndSaysWhatARunMustM
   };
   const Case cases[] = {
       {"a movie", dvd, "  Duration: 00:00:04.00, start: 0.000000, bitrate: 794 kb/s\n" + video + kSound, std::nullopt,
-       std::nullopt, ExpectedOutput{"s.mov", "o.vob", 0, "stream #0:0, h264 (avc1)", "stream #0:1, aac (mp4a)", 4.0}},
+       std::nullopt,
+       ExpectedOutput{"s.mov", "o.vob", 0, "stream #0:0, h264 (avc1)", "stream #0:1, aac (mp4a)", 4.0, 1}},
       {"a movie without sound", dvd, video, std::nullopt, std::nullopt,
        ExpectedOutput{"s.mov", "o.vob", 0, "stream #0:0, h264 (avc1)", "", 0}},
       {"a sound file", dvd, kSound, "s.mov", std::nullopt, std::nullopt},
@@ -347,6 +348,22 @@ TEST(PlanFfmpegRun, StopsWhereTheListingShowsItCannotConvertAndSaysWhatARunMustM
            "unknown codec\n" +
            "  Stream #0:0[0x1]: Video: none (vvc1 / 0x31637676), none, 320x240, 777 kb/s, 30 fps (default)\n" + kSound,
        std::nullopt, "s.mov: FFmpeg has no decoder for its video (stream #0:0, none (vvc1)): nothing was converted.",
+       std::nullopt},
+      // The Windows FFmpeg, built without zlib: no PNG decoder, and no
+      // reading of a compressed movie header.
+      {"PNG pictures, and FFmpeg without their decoder", dvd,
+       "  Duration: 00:00:04.00, start: 0.000000, bitrate: 153 kb/s\n"
+       "  Stream #0:0[0x1]: Video: png (png  / 0x20676E70), none(progressive), 160x120, 21 kb/s, SAR 1:1 DAR 4:3, 15 "
+       "fps, 15 tbr, 15360 tbn (default)\n"
+       "  Stream #0:1[0x2]: Audio: pcm_s16be (twos / 0x736F7774), 8000 Hz, mono, s16, 128 kb/s (default)\n",
+       std::nullopt, "s.mov: FFmpeg has no decoder for its video (stream #0:0, png (png )): nothing was converted.",
+       std::nullopt},
+      {"a compressed header, and FFmpeg without zlib", dvd,
+       warning + "this file requires zlib support compiled in\n" + warning + "error reading header\n" +
+           "s.mov: Function not implemented\n",
+       std::nullopt,
+       "s.mov: its movie header is compressed (cmov), and this FFmpeg cannot read a compressed header (it was built "
+       "without zlib): nothing was converted.",
        std::nullopt},
       {"its only sound in a codec FFmpeg does not know", dvd,
        warning +
@@ -380,7 +397,8 @@ TEST(PlanFfmpegRun, StopsWhereTheListingShowsItCannotConvertAndSaysWhatARunMustM
       // A file of programs lists each one's streams under it, in its order.
       {"streams under their programs", dvd,
        "  Duration: 00:00:04.00, start: 0.000000, bitrate: 794 kb/s\n  Program 1\n" + kSound + video, std::nullopt,
-       std::nullopt, ExpectedOutput{"s.mov", "o.vob", 0, "stream #0:0, h264 (avc1)", "stream #0:1, aac (mp4a)", 4.0}},
+       std::nullopt,
+       ExpectedOutput{"s.mov", "o.vob", 0, "stream #0:0, h264 (avc1)", "stream #0:1, aac (mp4a)", 4.0, 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -397,6 +415,7 @@ TEST(PlanFfmpegRun, StopsWhereTheListingShowsItCannotConvertAndSaysWhatARunMustM
       EXPECT_EQ(run.expected->videoIndex, c.expected->videoIndex);
       EXPECT_EQ(run.expected->video, c.expected->video);
       EXPECT_EQ(run.expected->audio, c.expected->audio);
+      EXPECT_EQ(run.expected->audioIndex, c.expected->audioIndex);
       EXPECT_DOUBLE_EQ(run.expected->movieSeconds, c.expected->movieSeconds);
     }
   }

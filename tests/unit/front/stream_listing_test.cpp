@@ -438,6 +438,28 @@ TEST(StreamListing, ReadsEverySoundTrackAndWhatFfmpegCanDecode) {
        false,
        false,
        {{1, "aac", "mp4a", "mono", true, true}}},
+      // The Windows FFmpeg, built without zlib, has no PNG decoder: the
+      // picture without a format, and no complaint (an FFmpeg movie, then a
+      // libquicktime one).
+      {"5.1 without zlib, PNG pictures",
+       "  Duration: 00:00:04.00, start: 0.000000, bitrate: 153 kb/s\n"
+       "  Stream #0:0[0x1]: Video: png (png  / 0x20676E70), none(progressive), 160x120, 21 kb/s, SAR 1:1 DAR 4:3, 15 "
+       "fps, 15 tbr, 15360 tbn (default)\n"
+       "  Stream #0:1[0x2]: Audio: pcm_s16be (twos / 0x736F7774), 8000 Hz, mono, s16, 128 kb/s (default)\n",
+       4.0,
+       false,
+       false,
+       {{1, "pcm_s16be", "twos", "mono", true, true}}},
+      {"5.1 without zlib, libquicktime's PNG pictures",
+       "Guessed Channel Layout for Input Stream #0.1 : stereo\n"
+       "  Duration: 00:00:04.00, start: 0.000000, bitrate: 1619 kb/s\n"
+       "  Stream #0:0[0x1](eng): Video: png (png  / 0x20676E70), none, 320x240, 79 kb/s, 30 fps, 30 tbr, 15360 tbn "
+       "(default)\n"
+       "  Stream #0:1[0x2](eng): Audio: pcm_s16be (twos / 0x736F7774), 48000 Hz, stereo, s16, 1536 kb/s (default)\n",
+       4.0,
+       false,
+       false,
+       {{1, "pcm_s16be", "twos", "stereo", true, true}}},
       {"5.1, a reference movie",
        "[mov,mp4,m4a,3gp,3g2,mj2 @ 0x55d1e50a9840] Skipped opening external track: stream 0, alias: path='/Users/me/"
        "media.mov', dir='(null)', filename='media.mov', volume='Macintosh HD', nlvl_from=-1, nlvl_to=-1.Set "
@@ -491,6 +513,43 @@ TEST(StreamListing, ReadsEverySoundTrackAndWhatFfmpegCanDecode) {
       EXPECT_EQ(got.isDefault, want.isDefault) << i;
       EXPECT_EQ(got.external, c.videoExternal) << i;
     }
+  }
+}
+
+// A movie whose header is compressed (cmov), listed by an FFmpeg without
+// zlib: it cannot open the movie, and says why before its own error.
+TEST(StreamListing, TellsACompressedHeaderFfmpegCannotRead) {
+  const std::string warning =
+      "[mov,mp4,m4a,3gp,3g2,mj2 @ 0000000000c93c40] this file requires zlib support compiled in\n";
+  const std::string failed =
+      "[mov,mp4,m4a,3gp,3g2,mj2 @ 0000000000c93c40] error reading header\n"
+      "Z:\\clips\\old.mov: Function not implemented\n";
+  const std::string listed =
+      "Input #0, mov,mp4,m4a,3gp,3g2,mj2, from 'old.mov':\n"
+      "  Duration: 00:00:04.00, start: 0.000000, bitrate: 202 kb/s\n"
+      "  Stream #0:0[0x1]: Video: svq1 (SVQ1 / 0x31515653), yuv410p(progressive), 160x120, 13 kb/s, SAR 1:1 DAR 4:3, "
+      "15 fps, 15 tbr, 15360 tbn (default)\n"
+      "  Stream #0:1[0x2]: Audio: adpcm_ima_qt (ima4 / 0x34616D69), 22050 Hz, stereo, s16p, 176 kb/s (default)\n";
+  const std::pair<std::string, bool> cases[] = {
+      {warning + failed, true},
+      // Debian's FFmpeg reads it.
+      {listed + "At least one output file must be specified\n", false},
+      // The words elsewhere: in the movie's metadata, on a line of a file
+      // name (indented, or without FFmpeg's context), or before a movie that
+      // opened.
+      {"  Metadata:\n    comment         : x\n                    : [x] this file requires zlib support compiled in\n" +
+           listed,
+       false},
+      {"Input #0, mov,mp4,m4a,3gp,3g2,mj2, from 'a\nthis file requires zlib support compiled in.mov':\n" + listed,
+       false},
+      {warning + listed, false},
+      {failed, false},
+  };
+  for (const auto& [text, unread] : cases) {
+    StreamListing listing;
+    for (char c : text) listing.Feed(std::string_view(&c, 1));
+    listing.End();
+    EXPECT_EQ(listing.Movie().unreadCompressedHeader, unread) << text;
   }
 }
 
