@@ -69,30 +69,14 @@ TEST(FrontMetadata, TheFrontPlansTheSameConversionAsForTheTwin) {
     argv.insert(argv.end(), listArgs.begin(), listArgs.end());
     return RunProgram(argv).output;
   };
-  for (const MetadataMovie& movie : movies) {
-    for (int format : {0, 3}) {
-      SCOPED_TRACE(movie.file + ", format " + std::to_string(format));
-      std::vector<std::vector<std::string>> plans;
-      for (const std::string& file : {movie.file, movie.twin}) {
-        const std::string source = (kClips / fs::u8path(file)).u8string();
-        const std::string output = "/nowhere/out" + Utf16ToUtf8(OutputSuffix(format));
-        const transcoder::TCommandLine command =
-            BuildCommandLine(u"Flickwright.dll", Utf8ToUtf16(source), Utf8ToUtf16(output), jpConvert, format, u"2000");
+  ExpectTwinsPlannedAlike(
+      movies, [](const std::string& file) { return (kClips / fs::u8path(file)).u8string(); }, "/nowhere/out",
+      [](const transcoder::TCommandLine& command) {
         std::vector<std::string> frontArgs;
         for (size_t i = 1; i < command.args.size(); ++i) frontArgs.push_back(Utf16ToUtf8(command.args[i]));
-        // Whose names print lines of their own: FFmpeg's listing of it
-        // cannot be read apart from them, and nothing is planned.
-        if (movie.lineBreaking && file == movie.file) {
-          ExpectRefusedPlan(Planned(frontArgs, list));
-          continue;
-        }
-        plans.push_back(PlannedArgs(frontArgs, source, output, list));
-      }
-      if (!movie.lineBreaking) {
-        EXPECT_EQ(plans[0], plans[1]);
-      }
-    }
-  }
+        return frontArgs;
+      },
+      list);
 }
 
 }  // namespace

@@ -93,30 +93,13 @@ TEST_F(WindowsFrontMetadata, TheFrontPlansTheSameConversionAsForTheTwin) {
     all.insert(all.end(), listArgs.begin(), listArgs.end());
     return RunCommandLine(WidenBytes(front::JoinWindowsCommandLine(all))).output;
   };
-  for (const MetadataMovie& movie : movies) {
-    for (int format : {0, 3}) {
-      SCOPED_TRACE(movie.file + ", format " + std::to_string(format));
-      std::vector<std::vector<std::string>> plans;
-      for (const std::string& file : {movie.file, movie.twin}) {
-        const std::string source = Utf8(clips / fs::u8path(file));
-        const std::string output = "C:\\nowhere\\out" + Utf16ToUtf8(OutputSuffix(format));
-        const transcoder::TCommandLine command =
-            BuildCommandLine(u"Flickwright.dll", Utf8ToUtf16(source), Utf8ToUtf16(output), jpConvert, format, u"2000");
+  ExpectTwinsPlannedAlike(
+      movies, [&](const std::string& file) { return Utf8(clips / fs::u8path(file)); }, "C:\\nowhere\\out",
+      [](const transcoder::TCommandLine& command) {
         const std::vector<std::string> split = front::SplitWindowsCommandLine(Utf16ToUtf8(command.text));
-        const std::vector<std::string> frontArgs(split.begin() + 1, split.end());
-        // Whose names print lines of their own: FFmpeg's listing of it
-        // cannot be read apart from them, and nothing is planned.
-        if (movie.lineBreaking && file == movie.file) {
-          ExpectRefusedPlan(Planned(frontArgs, list));
-          continue;
-        }
-        plans.push_back(PlannedArgs(frontArgs, source, output, list));
-      }
-      if (!movie.lineBreaking) {
-        EXPECT_EQ(plans[0], plans[1]);
-      }
-    }
-  }
+        return std::vector<std::string>(split.begin() + 1, split.end());
+      },
+      list);
 }
 
 }  // namespace

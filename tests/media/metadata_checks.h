@@ -19,6 +19,8 @@
 
 #include "base/text.h"
 #include "front/ffmpeg_plan.h"
+#include "job/flickwright_form.h"
+#include "job/formats.h"
 #include "job/parsing.h"
 
 namespace fronttest {
@@ -143,6 +145,38 @@ inline std::vector<std::string> PlannedArgs(
     if (arg == output) arg = "OUTPUT";
   }
   return args;
+}
+
+// The front plans the same conversion of each movie as of its twin without
+// that metadata, into MPEG4 and into NTSC DVD; a movie whose names print
+// lines of their own is refused and nothing is planned. `sourceOf(file)` is a
+// clip's path as the platform names it, `output` an output path without its
+// suffix, `frontArgsOf(command)` the front's arguments of the program's
+// command line (after the tool's own name).
+inline void ExpectTwinsPlannedAlike(
+    const std::vector<MetadataMovie>& movies, const std::function<std::string(const std::string& file)>& sourceOf,
+    const std::string& output, const std::function<std::vector<std::string>(const transcoder::TCommandLine&)>& frontArgsOf,
+    const std::function<std::string(const std::vector<std::string>& listArgs)>& list) {
+  for (const MetadataMovie& movie : movies) {
+    for (int format : {0, 3}) {
+      SCOPED_TRACE(movie.file + ", format " + std::to_string(format));
+      std::vector<std::vector<std::string>> plans;
+      for (const std::string& file : {movie.file, movie.twin}) {
+        const std::string source = sourceOf(file);
+        const std::string target = output + Utf16ToUtf8(OutputSuffix(format));
+        const std::vector<std::string> frontArgs = frontArgsOf(
+            BuildCommandLine(u"Flickwright.dll", Utf8ToUtf16(source), Utf8ToUtf16(target), jpConvert, format, u"2000"));
+        if (movie.lineBreaking && file == movie.file) {
+          ExpectRefusedPlan(Planned(frontArgs, list));
+          continue;
+        }
+        plans.push_back(PlannedArgs(frontArgs, source, target, list));
+      }
+      if (!movie.lineBreaking) {
+        EXPECT_EQ(plans[0], plans[1]);
+      }
+    }
+  }
 }
 
 }  // namespace fronttest
