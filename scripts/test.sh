@@ -6,15 +6,17 @@
 #
 # The two Windows FFmpeg builds the downloads carry (about 8 minutes each on
 # two idle cores when the cache outside the clone lacks them) are made in the
-# background from the start, at the lowest priority, so that they take what
-# the Linux builds and tests leave of the processors (a window under test
-# spends most of its time waiting); the Windows tests that need them wait
-# for them. Tests run side by side, as many at a time as there are
-# processors.
+# background from the start, in a session of their own at the lowest
+# priority within it (a kernel that groups processes by session, as
+# Debian's does, shares the processors evenly between that session and the
+# tests'), so that they take much of what the Linux builds and tests leave
+# of the processors (a window under test spends most of its time waiting);
+# the Windows tests that need them wait for them. Tests run side by side, as many at a time as there are
+# processors, and the sanitizer build's and the Windows presets' beside
+# each other.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
-presets=(linux linux-asan fuzz windows windows64)
 jobs=$(nproc)
 start=$SECONDS
 
@@ -63,47 +65,94 @@ ffmpeg_pid=$!
 trap 'kill -- -$ffmpeg_pid 2>/dev/null' EXIT
 
 passed=0 failed=0 skipped=0 status=0
-for preset in "${presets[@]}"; do
-  echo "== build: $preset"
-  cmake --preset "$preset" >/dev/null || exit 1
-  cmake --build --preset "$preset" -j "$jobs" || exit 1
-  phase "build $preset"
-
-  # From here on the FFmpeg builds are what the Windows tests wait for
-  # (win32_ffmpeg takes them from the cache, waiting on a build under way):
-  # they get their full share of the processors. Lowering a niceness takes
-  # root; elsewhere they keep the lowest priority.
-  if [[ $preset == windows* ]] && kill -0 "$ffmpeg_pid" 2>/dev/null; then
-    echo "== the Windows FFmpeg builds are still under way (log: $ffmpeg_log)"
-    renice -n 0 -g "$ffmpeg_pid" >/dev/null 2>&1 || true
-  fi
-
-  # Tests run side by side, as many as there are processors: most of an
-  # end-to-end test is a window waiting. Tests that share something say so
-  # (ctest's fixtures and resource locks).
-  echo "== test: $preset"
-  log=$(mktemp)
-  ctest --preset "$preset" -j "$jobs" 2>&1 | tee "$log"
-  [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
+# The tests of PRESET, as ctest printed them into LOG, added to the totals,
+# with their SECONDS and the slowest three in the table (indented by INDENT).
+count() {
+  local preset=$1 log=$2 seconds=$3 indent=${4:-} total fails skips name
   total=$(sed -nE 's/.*tests passed, ([0-9]+) tests? failed out of ([0-9]+).*/\2/p' "$log" | tail -1)
   fails=$(sed -nE 's/.*tests passed, ([0-9]+) tests? failed out of ([0-9]+).*/\1/p' "$log" | tail -1)
   skips=$(grep -c '(Skipped)' "$log")
-  phase "test $preset"
-  # Its slowest tests, under it in the table.
+  phase_names+=("${indent}test $preset")
+  phase_seconds+=("$seconds")
   while read -r seconds name; do
-    phase_names+=("  $name")
+    phase_names+=("$indent  $name")
     phase_seconds+=("$seconds")
   done < <(sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) \.+.* ([0-9]+)\.[0-9]+ sec$/\2 \1/p' "$log" |
     sort -rn | head -3)
-  rm -f "$log"
   if [ -z "$total" ]; then
     echo "ctest printed no summary for $preset"
     status=1
-    continue
+    return
   fi
   passed=$((passed + total - fails - skips))
   failed=$((failed + fails))
   skipped=$((skipped + skips))
+}
+build() {
+  echo "== build: $1"
+  cmake --preset "$1" >/dev/null || exit 1
+  cmake --build --preset "$1" -j "$jobs" || exit 1
+  phase "build $1"
+}
+
+# The Linux build and the fuzz targets first, one after the other. Tests run
+# side by side, as many as there are processors: most of an end-to-end test
+# is a window waiting. Tests that share something say so (ctest's fixtures
+# and resource locks).
+for preset in linux fuzz; do
+  build "$preset"
+  echo "== test: $preset"
+  log=$(mktemp)
+  t0=$SECONDS
+  ctest --preset "$preset" -j "$jobs" 2>&1 | tee "$log"
+  [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
+  phase_from=$SECONDS
+  count "$preset" "$log" $((SECONDS - t0))
+  rm -f "$log"
+done
+
+# Then the sanitizer build's tests and the two Windows presets' side by side:
+# the 64-bit Windows tests are mostly windows waiting under Wine, the
+# others keep the processors busy meanwhile (the sanitizers, the 32-bit
+# preset's reproducibility check, and the FFmpeg builds where they are still
+# under way). Each preset has its own build folder, and each Windows one its
+# own Wine prefixes and displays. Their output is printed as each ends.
+side=(linux-asan windows windows64)
+for preset in "${side[@]}"; do
+  build "$preset"
+done
+# From here on the FFmpeg builds are what the Windows tests wait for
+# (win32_ffmpeg takes them from the cache, waiting on a build under way):
+# they get their full share of the processors. Lowering a niceness takes
+# root; elsewhere they keep the lowest priority.
+if kill -0 "$ffmpeg_pid" 2>/dev/null; then
+  echo "== the Windows FFmpeg builds are still under way (log: $ffmpeg_log)"
+  renice -n 0 -g "$ffmpeg_pid" >/dev/null 2>&1 || true
+fi
+echo "== test: ${side[*]}, side by side"
+logs=() pids=()
+for preset in "${side[@]}"; do
+  log=$(mktemp)
+  logs+=("$log")
+  (
+    t0=$SECONDS
+    ctest --preset "$preset" -j "$jobs" >"$log" 2>&1
+    code=$?
+    echo "$code $((SECONDS - t0))" >"$log.end"
+    exit $code
+  ) &
+  pids+=($!)
+done
+for i in "${!side[@]}"; do
+  wait "${pids[$i]}" || status=1
+  echo "== test: ${side[$i]}"
+  cat "${logs[$i]}"
+done
+phase "test ${side[*]}, side by side"
+for i in "${!side[@]}"; do
+  read -r _ seconds <"${logs[$i]}.end"
+  count "${side[$i]}" "${logs[$i]}" "$seconds" "  "
+  rm -f "${logs[$i]}" "${logs[$i]}.end"
 done
 
 # The FFmpeg builds ended with the Windows tests that waited for them; this

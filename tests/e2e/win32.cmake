@@ -22,13 +22,14 @@ set(FW_E2E_WIN32_OPTIONS
 
 # fw_win32_e2e_tests(SCRIPT CASES... [ARGS options...] [NEEDS fixtures...]
 #                    [TIMEOUT seconds]): a test e2e_win32_<case> for each case,
-# running win32/SCRIPT with that case. They share one lock and the Wine
-# prefix that the case "prefix" makes (and the others need, with NEEDS).
+# running win32/SCRIPT with that case. The cases take turns between two
+# places, each a work folder with a Wine prefix of its own and a lock: two
+# windows are under test at once (a window under test spends most of its
+# time waiting), never two in one prefix, where a case ends every program of
+# its prefix when it is done. The case "prefix" makes both prefixes
+# (e2e_win32_prefix and e2e_win32_prefix_b); the others need theirs.
 function(fw_win32_e2e_tests script)
   cmake_parse_arguments(PARSE_ARGV 1 _fw "" "TIMEOUT" "ARGS;NEEDS")
-  if(NOT _fw_TIMEOUT)
-    set(_fw_TIMEOUT 180)
-  endif()
   # A script of another tier names its own path.
   if(IS_ABSOLUTE ${script})
     set(_fw_script ${script})
@@ -36,18 +37,43 @@ function(fw_win32_e2e_tests script)
     set(_fw_script ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/win32/${script})
   endif()
   foreach(_fw_case IN LISTS _fw_UNPARSED_ARGUMENTS)
-    add_test(NAME e2e_win32_${_fw_case}
-             COMMAND ${Python3_EXECUTABLE} ${_fw_script} ${_fw_case}
-                     ${FW_E2E_WIN32_OPTIONS} ${_fw_ARGS})
     if(_fw_case STREQUAL "prefix")
-      set_tests_properties(e2e_win32_${_fw_case} PROPERTIES FIXTURES_SETUP e2e_win32)
+      fw_win32_e2e_test(e2e_win32_prefix 0 prefix ${ARGN})
+      fw_win32_e2e_test(e2e_win32_prefix_b 1 prefix ${ARGN})
+      set_tests_properties(e2e_win32_prefix PROPERTIES FIXTURES_SETUP e2e_win32)
+      set_tests_properties(e2e_win32_prefix_b PROPERTIES FIXTURES_SETUP e2e_win32_b)
     else()
-      set(_fw_fixtures ${_fw_NEEDS} e2e_win32)
+      # The next place in turn.
+      get_property(_fw_place GLOBAL PROPERTY FW_E2E_WIN32_NEXT_PLACE)
+      if(NOT _fw_place)
+        set(_fw_place 0)
+      endif()
+      math(EXPR _fw_next "1 - ${_fw_place}")
+      set_property(GLOBAL PROPERTY FW_E2E_WIN32_NEXT_PLACE ${_fw_next})
+      fw_win32_e2e_test(e2e_win32_${_fw_case} ${_fw_place} ${_fw_case} ${ARGN})
+      set(_fw_fixtures ${_fw_NEEDS} ${_fw_fixture})
       set_tests_properties(e2e_win32_${_fw_case} PROPERTIES FIXTURES_REQUIRED "${_fw_fixtures}")
     endif()
-    set_tests_properties(e2e_win32_${_fw_case} PROPERTIES TIMEOUT ${_fw_TIMEOUT} SKIP_RETURN_CODE 77
-                         RESOURCE_LOCK e2e_win32)
   endforeach()
+endfunction()
+
+# One case at place 0 or 1; sets _fw_fixture in the caller to the fixture
+# that makes its place's prefix.
+function(fw_win32_e2e_test name place case)
+  cmake_parse_arguments(PARSE_ARGV 3 _fw "" "TIMEOUT" "ARGS;NEEDS")
+  if(NOT _fw_TIMEOUT)
+    set(_fw_TIMEOUT 180)
+  endif()
+  set(_fw_suffix "")
+  if(place EQUAL 1)
+    set(_fw_suffix _b)
+  endif()
+  add_test(NAME ${name}
+           COMMAND ${Python3_EXECUTABLE} ${_fw_script} ${case}
+                   ${FW_E2E_WIN32_OPTIONS} --work ${CMAKE_BINARY_DIR}/e2e-win32${_fw_suffix} ${_fw_ARGS})
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${_fw_TIMEOUT} SKIP_RETURN_CODE 77
+                       RESOURCE_LOCK e2e_win32${_fw_suffix})
+  set(_fw_fixture e2e_win32${_fw_suffix} PARENT_SCOPE)
 endfunction()
 
 set(FW_E2E_WIN32_ARGS

@@ -36,8 +36,8 @@
         --inspect fw_inspect.exe --formats front_formats.h
         --format-table job/formats.h --work DIR --artifacts DIR
 
-The Wine cases run through winedrive.py, in the Wine prefix of the other
-Windows end-to-end tests (the e2e_win32_prefix test makes it). Exit status:
+The Wine cases run through winedrive.py, in the Wine prefix of the work
+folder, as the other Windows end-to-end tests do. Exit status:
 0 passed, 1 failed, 77 skipped (a Wine the machine cannot run: a 32-bit one
 needs a kernel that runs 32-bit programs; or no Xvfb, xdotool, FFmpeg).
 """

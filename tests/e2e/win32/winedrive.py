@@ -9,7 +9,8 @@ progress bar's position, message boxes). Screenshots go to the artifacts
 folder.
 
 Each case runs on its own Xvfb display with a fresh copy of the program in a
-folder of its own, in the Wine prefix the e2e_win32_prefix test makes. The
+folder of its own, in the Wine prefix of its work folder (WORK/wineprefix),
+which the case "prefix" makes (the tests e2e_win32_prefix, _prefix_b). The
 transcoder is the scripted one (tests/support/transcoder), copied as
 Flickwright.dll, or the real front with the scripted transcoder standing in
 as ffmpeg.exe.
@@ -659,8 +660,8 @@ def transcoder_options(parser):
 
 def main(cases, options, tools=("Xvfb", "xdotool", "import"), without_wine=()):
     """harness.main for a Windows test module: a case gets a Session named
-    after it, on its own display, in the Wine prefix that the
-    e2e_win32_prefix test makes (the case "prefix" makes it). The cases in
+    after it, on its own display, in the Wine prefix of its work folder
+    (the case "prefix" makes it). The cases in
     without_wine get no session and need neither Wine nor a display. Gives
     the exit status."""
     def all_options(parser):
@@ -683,7 +684,7 @@ def main(cases, options, tools=("Xvfb", "xdotool", "import"), without_wine=()):
         if args.case in without_wine:
             return None
         if args.case != "prefix" and not os.path.isdir(args.prefix):
-            raise Failure("no Wine prefix; run the e2e_win32_prefix test first")
+            raise Failure("no Wine prefix in %s; run the case prefix there first" % args.work)
         session = Session(args, args.case)
         session.start_display()
         return session
