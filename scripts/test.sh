@@ -12,8 +12,7 @@
 # tests'), so that they take much of what the Linux builds and tests leave
 # of the processors (a window under test spends most of its time waiting);
 # the Windows tests that need them wait for them. Tests run side by side, as many at a time as there are
-# processors, and the sanitizer build's and the Windows presets' beside
-# each other.
+# processors, and the two Windows presets' beside each other.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -95,11 +94,11 @@ build() {
   phase "build $1"
 }
 
-# The Linux build and the fuzz targets first, one after the other. Tests run
+# The Linux presets first, one after the other. Tests run
 # side by side, as many as there are processors: most of an end-to-end test
 # is a window waiting. Tests that share something say so (ctest's fixtures
 # and resource locks).
-for preset in linux fuzz; do
+for preset in linux linux-asan fuzz; do
   build "$preset"
   echo "== test: $preset"
   log=$(mktemp)
@@ -111,13 +110,11 @@ for preset in linux fuzz; do
   rm -f "$log"
 done
 
-# Then the sanitizer build's tests and the two Windows presets' side by side:
-# the 64-bit Windows tests are mostly windows waiting under Wine, the
-# others keep the processors busy meanwhile (the sanitizers, the 32-bit
-# preset's reproducibility check, and the FFmpeg builds where they are still
-# under way). Each preset has its own build folder, and each Windows one its
-# own Wine prefixes and displays. Their output is printed as each ends.
-side=(linux-asan windows windows64)
+# Then the two Windows presets' tests side by side: the 64-bit ones are
+# mostly windows waiting under Wine, while the 32-bit preset's
+# reproducibility check keeps the processors busy. Each has its own build
+# folder, Wine prefixes and displays. Their output is printed as each ends.
+side=(windows windows64)
 for preset in "${side[@]}"; do
   build "$preset"
 done
