@@ -13,11 +13,11 @@ find_package(Python3 COMPONENTS Interpreter REQUIRED)
 add_test(NAME win32_resources
          COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/win32/check_resources.py $<TARGET_FILE:Flickwright>)
 
-# The options every Windows end-to-end module takes (winedrive.py).
+# The options every Windows end-to-end module takes (winedrive.py), but
+# --work, the folder of the case's place.
 set(FW_E2E_WIN32_OPTIONS
   --exe $<TARGET_FILE:Flickwright>
   --inspect $<TARGET_FILE:fw_inspect>
-  --work ${CMAKE_BINARY_DIR}/e2e-win32
   --artifacts ${CMAKE_BINARY_DIR}/artifacts)
 
 # fw_win32_e2e_tests(SCRIPT CASES... [ARGS options...] [NEEDS fixtures...]

@@ -54,7 +54,7 @@ set(_fw_package_args
 
 add_test(NAME win32_package_contents
          COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/e2e_win32_package.py contents
-                 ${FW_E2E_WIN32_OPTIONS} ${_fw_package_args})
+                 ${FW_E2E_WIN32_OPTIONS} --work ${CMAKE_BINARY_DIR}/e2e-win32 ${_fw_package_args})
 set_tests_properties(win32_package_contents PROPERTIES FIXTURES_REQUIRED win32_packages TIMEOUT 120)
 
 # In the Wine prefix of the end-to-end tests (e2e_win32_prefix), with their
