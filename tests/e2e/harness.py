@@ -57,6 +57,25 @@ def wait_for(what, probe, timeout=DEFAULT_TIMEOUT, interval=0.05, retry_on=Excep
         time.sleep(interval)
 
 
+def pointer_at(env):
+    """Where the pointer is on the X display of env: (x, y)."""
+    shown = subprocess.run(["xdotool", "getmouselocation", "--shell"], env=env, capture_output=True, text=True,
+                           check=True).stdout
+    where = dict(line.split("=", 1) for line in shown.split() if "=" in line)
+    return int(where["X"]), int(where["Y"])
+
+
+def move_pointer(env, x, y):
+    """Moves the pointer to x, y (real pointer events, XTEST) and waits until
+    it is there. Not xdotool's own mousemove --sync: that waits for the
+    pointer to leave where it was, so a move to where it already is (a
+    second click on the same button) stalls it for 15 s."""
+    if pointer_at(env) == (x, y):
+        return
+    subprocess.run(["xdotool", "mousemove", str(x), str(y)], env=env, check=True)
+    wait_for("the pointer at %d, %d" % (x, y), lambda: pointer_at(env) == (x, y), interval=0.01)
+
+
 class XServer:
     """A private Xvfb on a free display number (chosen by Xvfb itself).
     Its output goes to log_path, or nowhere."""

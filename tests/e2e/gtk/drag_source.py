@@ -57,23 +57,26 @@ def drag(env, uris, x, y, python=sys.executable):
         x0, y0 = int(where[0]), int(where[1])
         time.sleep(0.3)
 
+        # The test's own process, where the shared pieces are found.
+        from harness import move_pointer
+
         def xdo(*args):
             subprocess.run(["xdotool"] + [str(a) for a in args], env=env, check=True)
 
-        xdo("mousemove", "--sync", x0, y0)
+        move_pointer(env, x0, y0)
         xdo("mousedown", 1)
         # Past the drag threshold in small steps, then across to the target.
         for step in range(1, 6):
-            xdo("mousemove", "--sync", x0 + 6 * step, y0 - 4 * step)
+            move_pointer(env, x0 + 6 * step, y0 - 4 * step)
             time.sleep(0.05)
         sx, sy = x0 + 30, y0 - 20
         for step in range(1, 11):
-            xdo("mousemove", "--sync", sx + (x - sx) * step // 10, sy + (y - sy) * step // 10)
+            move_pointer(env, sx + (x - sx) * step // 10, sy + (y - sy) * step // 10)
             time.sleep(0.05)
         # A little wiggle over the target, so it sees the pointer settle.
         for dx in (1, 0):
             time.sleep(0.2)
-            xdo("mousemove", "--sync", x + dx, y)
+            move_pointer(env, x + dx, y)
         time.sleep(0.3)
         xdo("mouseup", 1)
         return _read_line(source, "ended", 30)

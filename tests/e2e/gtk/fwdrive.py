@@ -222,13 +222,11 @@ class Session:
 
     def click(self, node):
         """A real pointer click on the middle of a control."""
-        x, y = self.center(node)
-        self.xdotool("mousemove", "--sync", x, y)
+        harness.move_pointer(self.env, *self.center(node))
         self.xdotool("click", "1")
 
     def move_pointer(self, node):
-        x, y = self.center(node)
-        self.xdotool("mousemove", "--sync", x, y)
+        harness.move_pointer(self.env, *self.center(node))
 
     def focus_window(self, title_regex):
         """Gives the keyboard focus to a top-level window (there is no window

@@ -24,6 +24,7 @@ sys.dont_write_bytecode = True
 # This folder and the shared pieces (harness, media) one folder up.
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [HERE, os.path.join(HERE, ".."), os.path.join(HERE, "..", "..", "media")]
+import harness  # noqa: E402
 import metadata_clips  # noqa: E402
 import winedrive as w  # noqa: E402
 from media import placeholder  # noqa: E402
@@ -200,9 +201,9 @@ def case_job_scripted(s, args):
 
     def shape_at(x, y):
         """The pointer's shape at x, y once it has settled."""
-        s.xdo("mousemove", "--sync", x, y)
+        harness.move_pointer(s.env, x, y)
         # Nudge it, so that the window is asked for its cursor again.
-        s.xdo("mousemove_relative", "--sync", 1, 0)
+        harness.move_pointer(s.env, x + 1, y)
         previous = pointer.shape()
         for _ in range(50):
             time.sleep(0.15)

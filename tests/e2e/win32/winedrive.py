@@ -404,7 +404,7 @@ class Session:
         subprocess.run(["xdotool"] + [str(a) for a in argv], env=self.env, check=True)
 
     def click_at(self, x, y):
-        self.xdo("mousemove", "--sync", x, y)
+        harness.move_pointer(self.env, x, y)
         self.xdo("click", 1)
 
     def click(self, control):
