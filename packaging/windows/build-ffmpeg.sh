@@ -63,6 +63,14 @@ sources_match "$here" && sources=$here
 
 fetch_sources() {
   [ -d "$sources" ] && sources_match "$sources" && return 0
+  # One fetch at a time: builds of both bitnesses started together share the
+  # private apt configuration and the stored sources.
+  exec 8>"$cache/sources.lock"
+  flock 8
+  if [ -d "$sources" ] && sources_match "$sources"; then
+    flock -u 8
+    return 0
+  fi
   command -v apt-get >/dev/null || die "apt-get is missing: the FFmpeg is built from Debian's source packages"
   command -v dpkg-source >/dev/null || die "dpkg-source is missing (Debian package dpkg-dev)"
   local apt=$cache/apt
@@ -100,6 +108,7 @@ fetch_sources() {
   for f in $(recorded_lines | awk '{print $2}'); do mv -f "$tmp/$f" "$sources/$f"; done
   rm -rf "$tmp"
   sources_match "$sources" || die "the source packages in $sources changed while they were stored"
+  flock -u 8
 }
 
 [ $# -ge 1 ] || usage

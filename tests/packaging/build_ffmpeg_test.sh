@@ -59,6 +59,30 @@ for case in fresh:sources changed:sources fresh:x86_64; do
   fi
 done
 
+# Fetches started together (both bitnesses' builds, or a build and the
+# source download) take turns: each apt-get runs alone, and each fetch
+# ends with the check of what apt handed over, not with a configuration
+# the other one is writing.
+mkdir -p "$work/bin-slow"
+sed "s|^for arg in|mkdir \"$work/apt-running\" 2>/dev/null \|\| touch \"$work/apt-overlapped\"\nsleep 0.3\nrmdir \"$work/apt-running\"\nfor arg in|" \
+  "$work/bin/apt-get" >"$work/bin-slow/apt-get"
+chmod +x "$work/bin-slow/apt-get"
+pids=()
+for n in 1 2 3; do
+  PATH="$work/bin-slow:$PATH" FLICKWRIGHT_FFMPEG_CACHE=$work/cache-together "$windows/build-ffmpeg.sh" sources \
+    "$work/out-together-$n" >"$work/together-$n.log" 2>&1 &
+  pids+=($!)
+done
+for n in 1 2 3; do
+  wait "${pids[$((n - 1))]}"
+  code=$?
+  if [ $code -eq 0 ] || ! grep -q "are not the ones recorded" "$work/together-$n.log"; then
+    fail "fetch $n of three at once: exit $code"
+    cat "$work/together-$n.log"
+  fi
+done
+[ ! -e "$work/apt-overlapped" ] || fail "two fetches ran apt-get at the same time"
+
 # A bitness with no Windows FFmpeg.
 if out=$("$windows/build-ffmpeg.sh" arm64 "$work/arm" 2>&1) || ! grep -q "no Windows FFmpeg for 'arm64'" <<<"$out"; then
   fail "an unknown bitness: $out"
