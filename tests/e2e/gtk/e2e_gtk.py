@@ -71,6 +71,27 @@ def expect_idle(s):
     wait_for("the window idle", lambda: is_idle(s) and s.progress() == 0 and s.convert_caption() == "Convert")
 
 
+def wrap_ffmpeg(s, gate=None, readrate=None):
+    """Puts an ffmpeg first on PATH (where the front finds it) that runs the
+    real one with the front's own arguments. With gate, it starts only once
+    that file exists, so that a job stays busy for as long as the test needs.
+    With readrate, FFmpeg reads the movie at that many times its own pace,
+    as from a slow disk: FFmpeg reports its progress every half second of
+    the clock, so a conversion that lasts long enough shows the bar moving on
+    however fast a machine."""
+    bin_dir = os.path.join(s.work, "bin")
+    os.makedirs(bin_dir)
+    script = "#!/bin/sh\n"
+    if gate:
+        script += "while [ ! -e '%s' ]; do sleep 0.1; done\n" % gate
+    script += "exec '%s'%s \"$@\"\n" % (shutil.which("ffmpeg"), " -readrate %s" % readrate if readrate else "")
+    wrapper = os.path.join(bin_dir, "ffmpeg")
+    with open(wrapper, "w") as f:
+        f.write(script)
+    os.chmod(wrapper, 0o755)
+    s.env["PATH"] = bin_dir + os.pathsep + s.env.get("PATH", "")
+
+
 def start_job(s, fmt, out_dir=None):
     """Convert into out_dir, or into the folder the browser opens on (the
     one it last had), without waiting for the end."""
@@ -328,6 +349,7 @@ def case_metadata(s, args):
     bitrate its own listing gives."""
     source = os.path.join(s.work, "imitating titles.mov")
     movie = metadata_clips.make_movie(source, 30)
+    wrap_ffmpeg(s, readrate=10)
     s.start()
     pick_source(s, source)
     out = os.path.join(s.work, "imitating titles.mp4")
@@ -365,6 +387,7 @@ def case_busy(s, args):
     """A longer job: busy state, close refused, the bar moving, a screenshot."""
     clip = os.path.join(s.work, "long.mov")
     media.make_clip(clip, 60)
+    wrap_ffmpeg(s, readrate=10)
     s.start()
     pick_source(s, clip)
     main_window = s.main_x_window()

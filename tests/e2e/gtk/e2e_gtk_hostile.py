@@ -246,6 +246,7 @@ def case_locale(s, args):
     check(decimal == ",", "the locale has no comma decimals (%r)" % decimal)
     clip = os.path.join(s.work, "lang.mov")
     media.make_clip(clip, 40)
+    e2e_gtk.wrap_ffmpeg(s, readrate=10)
     s.start()
     pick_source(s, clip)
     out = os.path.join(s.work, "lang.dvd(pal).vob")

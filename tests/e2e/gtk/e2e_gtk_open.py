@@ -11,7 +11,6 @@ Run under its own D-Bus session, like e2e_gtk.py, whose driver it uses.
 
 import importlib.util
 import os
-import shutil
 import sys
 import time
 
@@ -84,26 +83,12 @@ def case_open_with(s, args):
     wait_for("the program to end", lambda: not s.running())
 
 
-def install_gated_ffmpeg(s):
-    """An ffmpeg first on PATH that waits for a go before it runs the real
-    one, so that a job stays busy for as long as the test needs."""
-    bin_dir = os.path.join(s.work, "bin")
-    os.makedirs(bin_dir)
-    gate = os.path.join(s.work, "go")
-    real = shutil.which("ffmpeg")
-    wrapper = os.path.join(bin_dir, "ffmpeg")
-    with open(wrapper, "w") as f:
-        f.write("#!/bin/sh\nwhile [ ! -e '%s' ]; do sleep 0.1; done\nexec '%s' \"$@\"\n" % (gate, real))
-    os.chmod(wrapper, 0o755)
-    s.env["PATH"] = bin_dir + os.pathsep + s.env.get("PATH", "")
-    return gate
-
-
 def case_drop(s, args):
     """Files dropped on the window from a file manager."""
     first, second = clips(s)
     home = os.path.dirname(first)
-    gate = install_gated_ffmpeg(s)
+    gate = os.path.join(s.work, "go")
+    e2e_gtk.wrap_ffmpeg(s, gate=gate)
     s.start()
     window = s.window.queryComponent().getExtents(fwdrive.pyatspi.DESKTOP_COORDS)
     background = (window.x + 250, window.y + 145)  # between the two groups
