@@ -4,14 +4,15 @@
 # and undefined-behaviour sanitizers, a short run of each fuzz target, and the
 # Windows builds under Wine. Prints at the end how long each phase took.
 #
-# The two Windows FFmpeg builds the downloads carry (about 8 minutes each on
-# two idle cores when the cache outside the clone lacks them) are made in the
-# background from the start, in a session of their own at the lowest
-# priority within it (a kernel that groups processes by session, as
-# Debian's does, shares the processors evenly between that session and the
-# tests'), so that they take much of what the Linux builds and tests leave
-# of the processors (a window under test spends most of its time waiting);
-# the Windows tests that need them wait for them. Tests run side by side, as many at a time as there are
+# The two Windows FFmpeg builds the downloads carry (3 to 8 minutes each on
+# two idle cores, by machine, when the cache outside the clone lacks them)
+# are made in the background from the start, in a session of their own at
+# the lowest priority, so that they take only what the Linux builds and
+# tests leave of the processors (a window under test spends most of its
+# time waiting); the Windows tests that need them wait for them. A kernel
+# that groups processes by session (Debian's does) shares the processors
+# between sessions by the session's own niceness, so the session gets the
+# lowest one too. Tests run side by side, as many at a time as there are
 # processors, and the two Windows presets' beside each other.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -37,6 +38,9 @@ report() {
   for i in "${!phase_names[@]}"; do
     line "${phase_names[$i]}" "${phase_seconds[$i]}"
   done
+  while read -r preset code seconds; do
+    line "build $preset, in the background (exit $code)" "$seconds"
+  done <"$builds_done"
   while read -r arch seconds code; do
     line "FFmpeg $arch, in the background (exit $code)" "$seconds"
   done <"$ffmpeg_times"
@@ -59,8 +63,22 @@ setsid bash -c '
     nice -n 19 packaging/windows/build-ffmpeg.sh "$arch" "build/ffmpeg-background/$arch"
     echo "$arch $((SECONDS - t0)) $?" >>"$1"
   done
-  rm -rf build/ffmpeg-background' ffmpeg-background "$ffmpeg_times" >"$ffmpeg_log" 2>&1 &
+  rm -rf build/ffmpeg-background' ffmpeg-background "$ffmpeg_times" >"$ffmpeg_log" 2>&1 </dev/null &
 ffmpeg_pid=$!
+# The niceness of their session, where the kernel groups by session: once
+# it is a session of its own (until then the file is this command's).
+session_nice() {
+  local i
+  for i in $(seq 500); do
+    if [ "$(awk '{print $6}' "/proc/$ffmpeg_pid/stat" 2>/dev/null)" = "$ffmpeg_pid" ]; then
+      echo "$1" >"/proc/$ffmpeg_pid/autogroup" 2>/dev/null || true
+      return
+    fi
+    kill -0 "$ffmpeg_pid" 2>/dev/null || return
+    sleep 0.01
+  done
+}
+session_nice 19
 trap 'kill -- -$ffmpeg_pid 2>/dev/null' EXIT
 
 passed=0 failed=0 skipped=0 status=0
@@ -94,12 +112,47 @@ build() {
   phase "build $1"
 }
 
-# The Linux presets first, one after the other. Tests run
-# side by side, as many as there are processors: most of an end-to-end test
-# is a window waiting. Tests that share something say so (ctest's fixtures
-# and resource locks).
-for preset in linux linux-asan fuzz; do
-  build "$preset"
+# The other presets are built in the background while the Linux tests run,
+# at the lowest priority within this command's session, so that the builds
+# take only what the tests leave of the processors (most of an end-to-end
+# test is a window waiting), and before the FFmpeg builds' session does. In
+# a process group of their own (job control), so that nothing of them
+# outlives this command. Each build's line in $builds_done: preset, exit
+# code, seconds; its output in build/<preset>.build.log.
+builds_done=build/builds-background.times
+: >"$builds_done"
+build_in_background() {
+  local preset t0
+  for preset in "$@"; do
+    t0=$SECONDS
+    { cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" -j "$jobs"; } >"build/$preset.build.log" 2>&1
+    echo "$preset $? $((SECONDS - t0))" >>"$builds_done"
+  done
+}
+# Waits until the background build of PRESET has ended; a failed one ends
+# this command, as a failed build in the foreground does.
+built() {
+  local preset=$1 code seconds
+  echo "== build: $preset (in the background: build/$preset.build.log)"
+  while ! grep -q "^$preset " "$builds_done"; do
+    kill -0 "$builder_pid" 2>/dev/null || grep -q "^$preset " "$builds_done" || {
+      echo "the background builds ended before $preset was built"
+      exit 1
+    }
+    sleep 1
+  done
+  read -r _ code seconds < <(grep "^$preset " "$builds_done")
+  [ $((SECONDS - phase_from)) -eq 0 ] || phase "waiting for the build of $preset"
+  if [ "$code" -ne 0 ]; then
+    tail -60 "build/$preset.build.log"
+    echo "the build of $preset failed (build/$preset.build.log)"
+    exit 1
+  fi
+}
+# The tests of PRESET, ctest's output printed as it goes; the phase ends
+# with them.
+run_tests() {
+  local preset=$1 log t0
   echo "== test: $preset"
   log=$(mktemp)
   t0=$SECONDS
@@ -108,7 +161,24 @@ for preset in linux linux-asan fuzz; do
   phase_from=$SECONDS
   count "$preset" "$log" $((SECONDS - t0))
   rm -f "$log"
-done
+}
+
+# The Linux presets' tests one after the other. Tests run side by side, as
+# many as there are processors: most of an end-to-end test is a window
+# waiting. Tests that share something say so (ctest's fixtures and
+# resource locks).
+build linux
+set -m
+nice -n 19 bash -c "$(declare -f build_in_background); jobs=$jobs builds_done=$builds_done \
+  build_in_background linux-asan fuzz windows windows64" </dev/null &
+builder_pid=$!
+set +m
+trap 'kill -- -$ffmpeg_pid 2>/dev/null; kill -- -$builder_pid 2>/dev/null' EXIT
+run_tests linux
+built linux-asan
+run_tests linux-asan
+built fuzz
+run_tests fuzz
 
 # Then the two Windows presets' tests side by side: the 64-bit ones are
 # mostly windows waiting under Wine, while the 32-bit preset's
@@ -116,7 +186,7 @@ done
 # folder, Wine prefixes and displays. Their output is printed as each ends.
 side=(windows windows64)
 for preset in "${side[@]}"; do
-  build "$preset"
+  built "$preset"
 done
 # From here on the FFmpeg builds are what the Windows tests wait for
 # (win32_ffmpeg takes them from the cache, waiting on a build under way):
@@ -124,6 +194,7 @@ done
 # root; elsewhere they keep the lowest priority.
 if kill -0 "$ffmpeg_pid" 2>/dev/null; then
   echo "== the Windows FFmpeg builds are still under way (log: $ffmpeg_log)"
+  session_nice 0
   renice -n 0 -g "$ffmpeg_pid" >/dev/null 2>&1 || true
 fi
 echo "== test: ${side[*]}, side by side"

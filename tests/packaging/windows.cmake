@@ -41,10 +41,12 @@ set_tests_properties(win32_packages PROPERTIES FIXTURES_SETUP win32_packages FIX
 
 # The downloads and the Debian package built twice from this commit, in two
 # folders, by two users, under two umasks, locales and time zones, are the
-# same bytes: the shipped 32-bit build, with the FFmpeg of the cache.
+# same bytes: the shipped 32-bit build, with the FFmpeg of the cache. The
+# longest test of all, so started first (a build folder that has run its
+# tests before orders them by their times instead).
 if(_fw_ffmpeg_arch STREQUAL i686)
   add_test(NAME reproducible_downloads COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/reproducible_test.sh)
-  set_tests_properties(reproducible_downloads PROPERTIES FIXTURES_REQUIRED win32_ffmpeg TIMEOUT 3600)
+  set_tests_properties(reproducible_downloads PROPERTIES FIXTURES_REQUIRED win32_ffmpeg TIMEOUT 3600 COST 1000)
 endif()
 
 set(_fw_package_args
