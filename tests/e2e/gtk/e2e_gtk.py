@@ -503,9 +503,11 @@ def case_refusals(s, args):
 
 def case_stop(s, args):
     """Told to stop mid-job (as at the session's end), the program ends the
-    transcoder and what it started."""
+    transcoder and what it started (an FFmpeg reading the 60 s movie at its
+    own pace, which would go on for a minute)."""
     clip = os.path.join(s.work, "long.mov")
     media.make_clip(clip, 60)
+    wrap_ffmpeg(s, readrate=1)
     s.start()
     pick_source(s, clip)
     out = os.path.join(s.work, "long.dvd(pal).vob")

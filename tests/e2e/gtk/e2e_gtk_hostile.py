@@ -71,25 +71,28 @@ def set_source(s, path):
 
 def kill_program(s, out, tools):
     """Kills the program outright (SIGKILL); the processes that name its
-    output file (tools) must end with it, within a second."""
+    output file (tools) must end with it. They cannot end on their own while
+    the test waits (a transcoder that hangs, or an FFmpeg that reads the
+    movie at its own pace): that they end is the program's doing. How soon
+    is logged, not checked: a busy machine is slower."""
     killed = time.monotonic()
     s.process.kill()
     s.process.wait(30)
-    wait_for("%s to end" % tools, lambda: not processes_naming(out), 30, interval=0.01)
-    took = time.monotonic() - killed
-    log("%s ended %.3f s after the program was killed" % (tools, took))
-    check(took < 1.0, "%s outlived the program by %.3f s" % (tools, took))
+    wait_for("%s to end with the program" % tools, lambda: not processes_naming(out), 30, interval=0.01)
+    log("%s ended %.3f s after the program was killed" % (tools, time.monotonic() - killed))
 
 
 # ----- cases -----
 
 def case_killed(s, args):
     """The program killed outright (SIGKILL) mid-job takes its transcoder
-    with it within a second: the real front with Debian's FFmpeg, and a
-    quiet tool that would never notice on its own."""
+    with it: the real front with Debian's FFmpeg (reading the 60 s movie at
+    its own pace, so that it is still at work a minute later), and a quiet
+    tool that would never notice on its own."""
     clip = os.path.join(s.work, "long.mov")
     media.make_clip(clip, 60)
     before = fingerprints(s.work)
+    e2e_gtk.wrap_ffmpeg(s, readrate=1)
     s.start()
     pick_source(s, clip)
     out = os.path.join(s.work, "long.dvd(pal).vob")

@@ -39,11 +39,12 @@ TEST(KilledProgram, TakesItsQuietToolWithIt) {
 
   KillOutright(holder);
   const auto killed = std::chrono::steady_clock::now();
+  // The tool never ends on its own: that it ends at all is the program's
+  // doing. How soon is a figure, not a limit (a busy machine is slower).
   const bool toolGone = WaitUntil([&] { return ProcessGone(tool); }, std::chrono::seconds(30));
   const auto after = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - killed);
-  EXPECT_TRUE(toolGone);
+  EXPECT_TRUE(toolGone) << "the tool outlived the program";
   std::printf("the tool ended %lld ms after the program\n", static_cast<long long>(after.count()));
-  EXPECT_LT(after, KilledToolEndLimit()) << "the tool outlived the program by " << after.count() << " ms";
   // What the tool started is the tool's to end (the real front kills its
   // FFmpeg with it); a stand-in left behind is ended on the way out.
 }

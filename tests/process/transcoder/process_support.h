@@ -29,10 +29,6 @@ namespace proctest {
 // Starts a program plainly, outside the launcher: no process group or job of
 // ours holds it. Gives its process id, 0 when it did not start.
 unsigned long StartProgram(const fs::path& program, const std::vector<std::string>& args);
-// How soon after the program's death its tool must be gone: at once on
-// Linux (a parent-death signal); on Windows the job object's handle closes
-// with the program, and its processes end as the system gets to them.
-std::chrono::milliseconds KilledToolEndLimit();
 // Kills a process outright, as a kill from outside does (SIGKILL,
 // TerminateProcess), and waits until it has ended.
 void KillOutright(unsigned long pid);

@@ -27,8 +27,6 @@ unsigned long StartProgram(const fs::path& program, const std::vector<std::strin
   return static_cast<unsigned long>(pid);
 }
 
-std::chrono::milliseconds KilledToolEndLimit() { return std::chrono::seconds(1); }
-
 void KillOutright(unsigned long pid) {
   ::kill(static_cast<pid_t>(pid), SIGKILL);
   int status = 0;

@@ -23,8 +23,6 @@ unsigned long StartProgram(const fs::path& program, const std::vector<std::strin
   return info.dwProcessId;
 }
 
-std::chrono::milliseconds KilledToolEndLimit() { return std::chrono::seconds(10); }
-
 void KillOutright(unsigned long pid) {
   const UniqueHandle process(::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, static_cast<DWORD>(pid)));
   if (!process) return;
