@@ -52,6 +52,9 @@ def case_prefix(s, args):
                              (r"HKCU\Software\Wine\Explorer\Desktops", "Default", "1024x768")):
         subprocess.run([w.WINE, "reg", "add", key, "/v", name, "/d", value, "/f"], env=s.env,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120, check=True)
+    # The work folder as a drive of its own (winedrive.WORK_DRIVE).
+    os.symlink(w.drives[w.WORK_DRIVE], os.path.join(args.prefix, "dosdevices", w.WORK_DRIVE.lower()))
+    check(w.windows_path(s.media).startswith(w.WORK_DRIVE + "\\"), "the work folder is no drive")
 
 
 def check_start_window(s, main):

@@ -11,6 +11,11 @@ folder.
 Each case runs on its own Xvfb display with a fresh copy of the program in a
 folder of its own, in the Wine prefix of its work folder (WORK/wineprefix),
 which the case "prefix" makes (the tests e2e_win32_prefix, _prefix_b). The
+work folder is a drive of its own there, W: (as a user's movies are on C:
+or D:, not on the drive Wine makes of the Linux root): the folder browser's
+preselection walks the path from the drive down, and Wine tells a folder
+from its name and its time, so a folder above the work folder that changes
+meanwhile (/tmp, where everyone makes files) would stop the walk. The
 transcoder is the scripted one (tests/support/transcoder), copied as
 Flickwright.dll, or the real front with the scripted transcoder standing in
 as ffmpeg.exe.
@@ -98,9 +103,22 @@ def wait_for(what, probe, timeout=60.0, interval=0.2):
     return harness.wait_for(what, probe, timeout, interval, retry_on=Failure)
 
 
+# The work folder's drive.
+WORK_DRIVE = "W:"
+# Wine's drives, {letter: Linux folder}: Z: the Linux root, and those of the
+# work folder and of the prefix's C: (main() and Session.use_own_prefix).
+drives = {"Z:": "/"}
+
+
 def windows_path(path):
-    """The Windows name of a Linux path (Wine's drive Z: is the root)."""
-    return "Z:" + os.path.abspath(path).replace("/", "\\")
+    """The Windows name of a Linux path, as Wine gives it: by the innermost
+    of its drives that holds it (C: inside W:, W: inside Z:)."""
+    path = os.path.abspath(path)
+    holding = [(len(root), letter) for letter, root in drives.items()
+               if root == "/" or path == root or path.startswith(root + os.sep)]
+    letter = max(holding)[1]
+    root = drives[letter].rstrip(os.sep)
+    return letter + (path[len(root):] or os.sep).replace("/", "\\")
 
 
 def pe_machine_of(data):
@@ -245,6 +263,7 @@ class Session:
         self.own_prefix = os.path.join(self.work, "wineprefix")
         subprocess.run(["cp", "-a", self.args.prefix, self.own_prefix], check=True)
         self.env["WINEPREFIX"] = self.own_prefix
+        drives["C:"] = os.path.abspath(os.path.join(self.own_prefix, "drive_c"))
 
     def end_wine(self):
         """Ends every Windows program of the prefix, and Wine's own."""
@@ -673,6 +692,8 @@ def main(cases, options, tools=("Xvfb", "xdotool", "import"), without_wine=()):
 
     def unmet(args):
         args.prefix = os.path.join(args.work, "wineprefix")
+        drives[WORK_DRIVE] = os.path.abspath(args.work)
+        drives["C:"] = os.path.abspath(os.path.join(args.prefix, "drive_c"))
         if args.case in without_wine:
             return None
         missing = [tool for tool in tools if not shutil.which(tool)]
