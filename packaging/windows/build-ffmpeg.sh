@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the Windows FFmpeg the downloads carry from Debian 12's own source
-# packages of FFmpeg, LAME and zimg, recorded with their SHA-256 in
+# packages of FFmpeg, LAME, zimg and zlib, recorded with their SHA-256 in
 # ffmpeg-sources.sha256:
 #   packaging/windows/build-ffmpeg.sh i686|x86_64 DEST   ffmpeg.exe, its build note and licence into DEST
 #   packaging/windows/build-ffmpeg.sh sources DEST       the checked source packages into DEST
@@ -142,8 +142,9 @@ command -v nasm >/dev/null || die "nasm is missing (scripts/install-deps.sh test
 ffmpeg_version=$(recorded_version ffmpeg)
 lame_version=$(recorded_version lame)
 zimg_version=$(recorded_version zimg)
-[ -n "$ffmpeg_version" ] && [ -n "$lame_version" ] && [ -n "$zimg_version" ] ||
-  die "$record names no ffmpeg, lame or zimg source package"
+zlib_version=$(recorded_version zlib)
+[ -n "$ffmpeg_version" ] && [ -n "$lame_version" ] && [ -n "$zimg_version" ] && [ -n "$zlib_version" ] ||
+  die "$record names no ffmpeg, lame, zimg or zlib source package"
 
 # LAME as a static library for FFmpeg's libmp3lame encoder; its decoder and
 # command-line program are not needed.
@@ -153,6 +154,11 @@ lame_options=(--host="$triple" --disable-shared --enable-static --disable-fronte
 # as a static C++ library; its C++ runtime is linked into ffmpeg.exe
 # statically too (-static), so the program needs no DLL beside it.
 zimg_options=(--host="$triple" --disable-shared --enable-static)
+# zlib (the deflate-coded pictures of PNG and the screen-recorder codecs,
+# and compressed movie headers) as a static library, with its own configure
+# and its own optimisation (-O3); CHOST names the cross compiler.
+zlib_options=(--static)
+zlib_cflags=-O3
 # FFmpeg, LGPL only (no --enable-gpl), static, with x86 assembly and Windows
 # threads, without network and without anything found on the build machine by
 # itself. Decoders: every one for what the QuickTime/MP4 demuxer can hand
@@ -181,19 +187,17 @@ ffmpeg_options=(--arch="$ffarch" --target-os=mingw32 --cross-prefix="$triple-"
   --enable-encoder=mpeg4,mpeg2video,mpeg1video,aac,ac3,mp2,libmp3lame,wrapped_avframe,pcm_s16le
   --enable-muxer=mp4,avi,mpeg2dvd,mpeg1vcd,psp,null
   --enable-filter="$filters" --enable-indev=lavfi --enable-protocol=file,pipe
-  --enable-libmp3lame --enable-libzimg --extra-cflags=-I../lame/include
-  "--extra-ldflags=-L../lame/lib -static -Wl,--no-insert-timestamp")
+  --enable-libmp3lame --enable-libzimg --enable-zlib "--extra-cflags=-I../lame/include -I../zlib/include"
+  "--extra-ldflags=-L../lame/lib -L../zlib/lib -static -Wl,--no-insert-timestamp")
 # The decoders' rule, for the key: the list itself follows from the sources.
 decoder_rule="--enable-decoder= those of the mov demuxer's and lavfi's codec ids"
 # configure drops, without failing, every decoder asked for whose library is
-# missing. zlib is not built in (FFMPEG.txt says why), so these go, by
-# configure's names: the decoders of deflate-coded pictures (PNG, TechSmith's
-# tscc, which FFmpeg lists as camtasia, and other screen-recorder codecs).
-# The build stops if configure drops any other, before it compiles.
-without_zlib=exr,flashsv,g2m,lscr,mscc,mvha,mwsc,png,rasc,rscc,screenpresso,srgc,tdsc,tscc,wcmv,zerocodec,zlib,zmbv
+# missing (without zlib: PNG and the screen-recorder codecs). The build stops
+# if configure drops any, before it compiles.
 
 # The Debian packages of the tools that make the program, with versions
-# (autoconf, automake and libtool remake zimg's and LAME's build scripts).
+# (autoconf, automake and libtool remake zimg's and LAME's build scripts;
+# zlib's is its own).
 toolchain() {
   dpkg-query -W -f '${Package} ${Version}\n' "gcc-mingw-w64-$debarch-posix" "gcc-mingw-w64-$debarch-win32" \
     "g++-mingw-w64-$debarch-posix" "g++-mingw-w64-$debarch-win32" "mingw-w64-$debarch-dev" \
@@ -206,6 +210,7 @@ key_text() {
   recorded_lines
   echo "lame ${lame_options[*]}"
   echo "zimg ${zimg_options[*]}"
+  echo "zlib ${zlib_options[*]} CFLAGS=$zlib_cflags"
   echo "ffmpeg ${ffmpeg_options[*]} $decoder_rule"
   "$cc" --version | head -1
   toolchain
@@ -225,7 +230,7 @@ pe_machine() {
 }
 entry_complete() {
   [ -f "$1/ffmpeg.exe" ] && [ -f "$1/build.txt" ] && [ -f "$1/configuration.txt" ] &&
-    [ -f "$1/COPYING.LGPLv2.1" ] && [ -f "$1/zimg-COPYING" ] && [ "$(pe_machine "$1/ffmpeg.exe")" = "$machine" ]
+    [ -f "$1/COPYING.LGPLv2.1" ] && [ -f "$1/zimg-COPYING" ] && [ -f "$1/zlib-LICENSE" ] && [ "$(pe_machine "$1/ffmpeg.exe")" = "$machine" ]
 }
 
 # The log of a failed build outlives its folder.
@@ -266,16 +271,17 @@ mov_decoders() {
 build() {  # WORK OUT: builds into OUT inside the folder WORK
   local work=$1 out=$2 jobs
   jobs=$(nproc)
-  local lame_dsc ffmpeg_dsc zimg_dsc
+  local lame_dsc ffmpeg_dsc zimg_dsc zlib_dsc
   lame_dsc=$(recorded_file '^lame_.*\.dsc$')
   ffmpeg_dsc=$(recorded_file '^ffmpeg_.*\.dsc$')
   zimg_dsc=$(recorded_file '^zimg_.*\.dsc$')
+  zlib_dsc=$(recorded_file '^zlib_.*\.dsc$')
   cd "$work"
   # dpkg-source checks the tarballs against the .dsc; it cannot check the
   # .dsc's own signature without Debian's developer keys, and need not: apt
   # took it from the signed indexes and its SHA-256 is recorded.
   local part dsc
-  for part in ffmpeg lame zimg; do
+  for part in ffmpeg lame zimg zlib; do
     dsc=${part}_dsc
     dpkg-source -x "$sources/${!dsc}" "$part-src" >"$work/$part.log" 2>&1 ||
       { cat "$work/$part.log" >&2; die "dpkg-source could not unpack ${!dsc}"; }
@@ -297,6 +303,13 @@ build() {  # WORK OUT: builds into OUT inside the folder WORK
     CXXFLAGS="$map" CFLAGS="$map" ./configure "${zimg_options[@]}" --prefix="$work/zimg" &&
     make -j"$jobs" && make install) >>"$work/zimg.log" 2>&1 ||
     { kept_log zimg; die "zimg did not build (log: $entry.log)"; }
+
+  echo "build-ffmpeg: zlib $zlib_version for $triple"
+  # Its own configure, which takes the cross compiler from CHOST; the static
+  # library and its headers.
+  (cd zlib-src && CHOST="$triple" CFLAGS="$zlib_cflags $map" ./configure "${zlib_options[@]}" --prefix="$work/zlib" &&
+    make -j"$jobs" libz.a && make install) >>"$work/zlib.log" 2>&1 ||
+    { kept_log zlib; die "zlib did not build (log: $entry.log)"; }
 
   echo "build-ffmpeg: LAME $lame_version for $triple"
   # As Debian builds it: its patches touch configure.in and Makefile.am.
@@ -321,18 +334,17 @@ build() {  # WORK OUT: builds into OUT inside the folder WORK
     { kept_log ffmpeg; die "FFmpeg's configure failed (log: $entry.log)"; }
   # What configure took is checked before the compiler runs, so that a
   # decoder left out stops the build in minutes, not at its end.
-  grep -q '^CONFIG_LIBZIMG=yes' ffmpeg-src/ffbuild/config.mak ||
-    { kept_log ffmpeg; die "FFmpeg's configure did not take zimg"; }
-  local dropped= unzipped=
+  local library
+  for library in LIBZIMG ZLIB; do
+    grep -q "^CONFIG_$library=yes" ffmpeg-src/ffbuild/config.mak ||
+      { kept_log ffmpeg; die "FFmpeg's configure did not take ${library,,}"; }
+  done
+  local dropped=
   for d in ${decoders//,/ }; do
-    grep -q "^CONFIG_${d^^}_DECODER=yes" ffmpeg-src/ffbuild/config.mak && continue
-    case ",$without_zlib," in
-      *",$d,"*) unzipped+=" $d" ;;
-      *) dropped+=" $d" ;;
-    esac
+    grep -q "^CONFIG_${d^^}_DECODER=yes" ffmpeg-src/ffbuild/config.mak || dropped+=" $d"
   done
   [ -z "$dropped" ] || { kept_log ffmpeg; die "FFmpeg's configure left out the decoders$dropped"; }
-  echo "build-ffmpeg: configure took every decoder asked for but those that need zlib:$unzipped"
+  echo "build-ffmpeg: configure took every decoder asked for"
   (cd ffmpeg-src && make -j"$jobs") >>"$work/ffmpeg.log" 2>&1 ||
     { kept_log ffmpeg; die "FFmpeg did not build (log: $entry.log)"; }
   # Nothing of the build folder in the program.
@@ -341,6 +353,7 @@ build() {  # WORK OUT: builds into OUT inside the folder WORK
   cp ffmpeg-src/ffmpeg.exe "$out/ffmpeg.exe"
   cp ffmpeg-src/COPYING.LGPLv2.1 "$out/COPYING.LGPLv2.1"
   cp zimg-src/COPYING "$out/zimg-COPYING"
+  cp zlib-src/LICENSE "$out/zlib-LICENSE"
   # The configure line exactly as ffmpeg -version prints it.
   sed -nE 's/^#define FFMPEG_CONFIGURATION "(.*)"$/\1/p' ffmpeg-src/config.h >"$out/configuration.txt"
   [ -s "$out/configuration.txt" ] || die "FFmpeg's config.h holds no configuration"
@@ -351,6 +364,8 @@ build() {  # WORK OUT: builds into OUT inside the folder WORK
     echo "lame_configuration=${lame_options[*]}"
     echo "zimg_source=zimg $zimg_version"
     echo "zimg_configuration=${zimg_options[*]}"
+    echo "zlib_source=zlib $zlib_version"
+    echo "zlib_configuration=${zlib_options[*]} CFLAGS=$zlib_cflags"
     echo "decoders=$(tr ',' '\n' <<<"$decoders" | wc -l)"
     echo "source_date_epoch=$SOURCE_DATE_EPOCH"
     echo "compiler=$("$cc" --version | head -1)"
@@ -379,5 +394,5 @@ fi
 
 mkdir -p "$dest"
 cp "$entry/ffmpeg.exe" "$entry/build.txt" "$entry/configuration.txt" "$entry/COPYING.LGPLv2.1" "$entry/zimg-COPYING" \
-  "$dest/"
+  "$entry/zlib-LICENSE" "$dest/"
 echo "$key" >"$dest/key.txt"

@@ -65,6 +65,10 @@ lame_release=${lame_release%-*}
 zimg_debian=$(info zimg_source)
 zimg_release=${zimg_debian#zimg }
 zimg_release=${zimg_release%%[+-]*}
+zlib_debian=$(info zlib_source)
+zlib_release=${zlib_debian#zlib }
+zlib_release=${zlib_release#*:}
+zlib_release=${zlib_release%%[.]dfsg*}
 for d in "$ffdir32" "$ffdir64"; do
   ff_config=$(cat "$d/configuration.txt")
   # Each program must say of itself what was configured: the configure line
@@ -78,7 +82,7 @@ for d in "$ffdir32" "$ffdir64"; do
 done
 # The same FFmpeg twice: the configure lines differ in the target alone.
 same_build() { sed -E 's/--arch=[^ ]+ //; s/--cross-prefix=[^ ]+ //' "$1/configuration.txt"; }
-same_sources() { grep -E '^(ffmpeg_source|lame_source|zimg_source|decoders|source_date_epoch)=' "$1/build.txt"; }
+same_sources() { grep -E '^(ffmpeg_source|lame_source|zimg_source|zlib_source|decoders|source_date_epoch)=' "$1/build.txt"; }
 [ "$(same_build "$ffdir32")" = "$(same_build "$ffdir64")" ] &&
   [ "$(same_sources "$ffdir32")" = "$(same_sources "$ffdir64")" ] ||
   { echo "make-packages: the 32-bit and 64-bit FFmpeg are not built alike" >&2; exit 1; }
@@ -106,6 +110,7 @@ fill() {  # TEMPLATE OUT
     -e "s|@FFMPEG_RELEASE@|$(info ffmpeg_release)|g" -e "s|@FFMPEG_DEBIAN@|${ff_debian#ffmpeg }|g" \
     -e "s|@LAME_DEBIAN@|${lame_debian#lame }|g" -e "s|@LAME_RELEASE@|$lame_release|g" \
     -e "s|@ZIMG_DEBIAN@|${zimg_debian#zimg }|g" -e "s|@ZIMG_RELEASE@|$zimg_release|g" \
+    -e "s|@ZLIB_DEBIAN@|${zlib_debian#zlib }|g" -e "s|@ZLIB_RELEASE@|$zlib_release|g" \
     -e "s|@COMPILER32@|$(sed -nE 's/^compiler=//p' "$ffdir32/build.txt")|" \
     -e "s|@COMPILER64@|$(sed -nE 's/^compiler=//p' "$ffdir64/build.txt")|" \
     -e "s|@ASSEMBLER@|$(info assembler)|" \
@@ -115,12 +120,19 @@ fill() {  # TEMPLATE OUT
     -e "s|@FFMPEG64_CONFIGURATION@|$(sed 's/[&|\\]/\\&/g' "$ffdir64/configuration.txt")|" \
     -e "s|@LAME_CONFIGURATION@|$(info lame_configuration | both_hosts | sed 's/[&|\\]/\\&/g')|" \
     -e "s|@ZIMG_CONFIGURATION@|$(info zimg_configuration | both_hosts | sed 's/[&|\\]/\\&/g')|" \
+    -e "s|@ZLIB_CONFIGURATION@|$(info zlib_configuration | sed 's/[&|\\]/\\&/g')|" \
     -e "s|@SOURCE_FILES@|$files_escaped|" "$1" > "$2.lf"
-  # zimg's licence, which asks only to be passed on, at the end of FFMPEG.txt.
-  if grep -q '^@ZIMG_LICENCE@$' "$2.lf"; then
-    sed -e '/^@ZIMG_LICENCE@$/{r '"$ffdir/zimg-COPYING" -e 'd}' "$2.lf" > "$2.lf2"
-    mv "$2.lf2" "$2.lf"
-  fi
+  # zimg's and zlib's licences, which ask only to be passed on, at the end
+  # of FFMPEG.txt.
+  local mark text
+  for mark in ZIMG_LICENCE:zimg-COPYING ZLIB_LICENCE:zlib-LICENSE; do
+    text=$ffdir/${mark#*:}
+    mark=${mark%%:*}
+    if grep -q "^@$mark@\$" "$2.lf"; then
+      sed -e "/^@$mark@\$/{r $text" -e 'd}' "$2.lf" > "$2.lf2"
+      mv "$2.lf2" "$2.lf"
+    fi
+  done
   crlf "$2.lf" "$2"
   rm "$2.lf"
 }

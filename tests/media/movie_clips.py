@@ -4,16 +4,15 @@ and the judgement of what came out, with Debian's FFmpeg and ffprobe.
     movie_clips.py make DIR [SET]    the clips of SET into DIR/clips, with
                                      DIR/clips/plan.txt ("CLIP<TAB>FORMATS"
                                      lines: the format indices each clip is
-                                     converted into), DIR/set.txt (SET),
-                                     and an empty DIR/out
+                                     converted into) and an empty DIR/out
     movie_clips.py measure DIR [GROUP...]
                                      every output DIR/out/manifest.txt names
                                      ("OUTPUT<TAB>CLIP<TAB>FORMAT<TAB>EXIT"
                                      lines, the front's console beside each
                                      output as OUTPUT.console.txt), judged by
-                                     its clip's expected outcome in the SET
-                                     of DIR/set.txt; only the clips of the
-                                     GROUPs when given; prints the table
+                                     its clip's expected outcome; only the
+                                     clips of the GROUPs when given; prints
+                                     the table
     movie_clips.py table DIR         the same table, never failing (the table
                                      of every clip in every format)
     movie_clips.py peer DIR          every clip in DIR/clips through
@@ -40,11 +39,7 @@ against EBU R37 (at most 40 ms early, 60 ms late) plus half an output frame
 for the frame grid. Its length, the picture's and the sound's are each judged
 against the movie's. A movie expected to fail must make the front exit
 non-zero with a line that names what it cannot convert, and, where the front
-can tell before converting, leave no output file. A few movies convert on
-Linux and fail so on Windows: the Windows FFmpeg is built without zlib, so it
-decodes no PNG pictures and cannot read a compressed movie header
-(docs/packaging.md says why); the set a folder's clips were made for
-(DIR/set.txt) chooses the expectation.
+can tell before converting, leave no output file.
 
 Exit status: 0 passed, 1 failed.
 """
@@ -310,19 +305,8 @@ class Fails:
 
 # A clip: its file, what it is, the group of tests it is judged in, what the
 # movie is, what must come of it, the formats the Linux and the Windows tests
-# convert it into, make(path, scratch folder) that writes it, and what must
-# come of it with the Windows FFmpeg where that differs.
-Clip = collections.namedtuple("Clip", "file what group movie expect linux windows make on_windows", defaults=(None,))
-
-# What the Windows FFmpeg, built without zlib, cannot do: the front refuses
-# each such movie before FFmpeg writes anything.
-WITHOUT_PNG = Fails(r"FFmpeg has no decoder for its video \(stream #0:0, png\b", before=True)
-WITHOUT_CMOV = Fails(r"header is compressed \(cmov\), and this FFmpeg cannot read", before=True)
-
-
-def expectation(clip, which):
-    """What must come of `clip` in the tests of the set `which`."""
-    return clip.on_windows if which == "windows" and clip.on_windows else clip.expect
+# convert it into, and make(path, scratch folder) that writes it.
+Clip = collections.namedtuple("Clip", "file what group movie expect linux windows make")
 
 SECONDS = 4
 EVENTS = (1.0, 3.0)
@@ -615,7 +599,7 @@ CLIPS = [
     Clip("lqt mjpa ima4.mov", "libquicktime, MJPEG-A/IMA4", "writers", WHOLE, Converts(),
          (MPEG4,), (MPEG4,), lqt_movie("mjpa", "ima4")),
     Clip("lqt png twos.mov", "libquicktime, PNG/twos", "writers", WHOLE, Converts(),
-         (MPEG4,), (MPEG4,), lqt_movie("png", "twos"), on_windows=WITHOUT_PNG),
+         (MPEG4,), (MPEG4,), lqt_movie("png", "twos")),
     # The codecs of classic QuickTime, each picture with a sound codec.
     # (FFmpeg 5.1's Apple Video encoder corrupts its memory at 160x120; its
     # Cinepak encoder is slow.)
@@ -641,10 +625,9 @@ CLIPS = [
     Clip("prores4444 fl32.mov", "ProRes 4444, 32-bit float", "classic", WHOLE, Converts(), (MPEG4,), (MPEG4,),
          classic(["-c:v", "prores_ks", "-profile:v", "4444", "-pix_fmt", "yuv444p10le"], ["-c:a", "pcm_f32be"])),
     Clip("png mono.mov", "PNG, 16-bit mono 8 kHz", "classic", WHOLE, Converts(), (MPEG4,), (MPEG4,),
-         classic(["-c:v", "png", "-pix_fmt", "rgb24"], ["-c:a", "pcm_s16be"], sample_rate=8000, channels=1),
-         on_windows=WITHOUT_PNG),
+         classic(["-c:v", "png", "-pix_fmt", "rgb24"], ["-c:a", "pcm_s16be"], sample_rate=8000, channels=1)),
     Clip("compressed header.mov", "compressed header (cmov), SVQ1/IMA4", "classic", WHOLE, Converts(), (MPEG4,),
-         (MPEG4,), compressed_header, on_windows=WITHOUT_CMOV),
+         (MPEG4,), compressed_header),
 ]
 SETS = ("linux", "windows", "window", "all", "failures")
 GROUPS = ("sync", "tracks", "pictures", "classic", "writers")
@@ -677,8 +660,6 @@ def make(folder, which="linux"):
     shutil.rmtree(scratch)
     with open(os.path.join(clips, "plan.txt"), "w", encoding="utf-8") as f:
         f.writelines(plan)
-    with open(os.path.join(folder, "set.txt"), "w", encoding="utf-8") as f:
-        f.write(which + "\n")
     # What each clip's outputs must be, measured here once for the judge.
     with open(os.path.join(folder, "sources.json"), "w", encoding="utf-8") as f:
         json.dump(sources, f)
@@ -973,10 +954,6 @@ def judge_all(folder, groups=(), peer=False):
     if not os.path.exists(manifest):
         raise Failure("no %s: the conversions did not run" % manifest)
     by_file = {c.file: c for c in CLIPS}
-    which = "linux"
-    if os.path.exists(os.path.join(folder, "set.txt")):
-        with open(os.path.join(folder, "set.txt"), encoding="utf-8") as f:
-            which = f.read().strip()
     with open(manifest, encoding="utf-8") as f:
         entries = [line.rstrip("\n").split("\t") for line in f if line.strip()]
     cells, failures, sources = {}, [], {}
@@ -986,7 +963,7 @@ def judge_all(folder, groups=(), peer=False):
             sources = {k: (Wanted(*v[0]), v[1]) for k, v in json.load(f).items() if v}
     for output, clip_file, fmt, code in entries:
         clip = by_file[clip_file]
-        expect = expectation(clip, which)
+        expect = clip.expect
         if groups and clip.group not in groups:
             continue
         fmt, code = int(fmt), int(code)
@@ -1017,7 +994,7 @@ def judge_all(folder, groups=(), peer=False):
     lines = ["%-24s %-10s" % ("source \\ format", "expected") + "".join(" %-15s" % FORMAT_NAMES[f] for f in formats)]
     for clip in CLIPS:
         if any((clip.file, f) in cells for f in formats):
-            expected = "converts" if isinstance(expectation(clip, which), Converts) else "fails"
+            expected = "converts" if isinstance(clip.expect, Converts) else "fails"
             lines.append("%-24s %-10s" % (clip.file[:-4], expected) +
                          "".join(" %-15s" % cells.get((clip.file, f), "") for f in formats))
     lines.append("(cells: the sync offset farthest from the movie's own, + the sound late, - early; the output's "

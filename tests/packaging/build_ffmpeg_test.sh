@@ -50,7 +50,7 @@ for case in fresh:sources changed:sources fresh:x86_64; do
   entries=$(cd "$cache" && ls -d i686-* x86_64-* 2>/dev/null | grep -v '\.lock$')
   left=$(ls -A "$work/out-$state-$what" 2>/dev/null)
   if [ $code -eq 0 ] || ! grep -q "are not the ones recorded in packaging/windows/ffmpeg-sources.sha256" <<<"$out" ||
-    grep -q "build-ffmpeg: \(zimg\|LAME\|FFmpeg\) " <<<"$out" || [ -n "$entries" ] || [ -n "$left" ] ||
+    grep -q "build-ffmpeg: \(zimg\|zlib\|LAME\|FFmpeg\) " <<<"$out" || [ -n "$entries" ] || [ -n "$left" ] ||
     compgen -G "$cache/sources.tmp.*" >/dev/null; then
     fail "$case: exit $code, cache entries '$entries', left in DEST '$left'"
     echo "$out"

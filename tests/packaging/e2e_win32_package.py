@@ -137,22 +137,22 @@ def dll_imports(exe_path):
 def check_ffmpeg(name, exe, configuration, work):
     """One of the two FFmpeg builds as the downloads carry it: LGPL only,
     saying its version and configure line as ffmpeg -version prints them,
-    with LAME and zimg, the colour filters and the decoders of today's
-    movies built in, and needing no DLL beyond Windows' own (zimg's C++
-    runtime is linked in)."""
+    with LAME, zimg and zlib, the colour filters and the decoders of
+    today's and of classic movies built in, and needing no DLL beyond
+    Windows' own (zimg's C++ runtime is linked in)."""
     check(b"--disable-everything" in exe and configuration.encode() in exe,
           "%s does not hold its configure line %r" % (name, configuration))
     check(ffmpeg_version().encode() in exe, "%s does not say it is %s" % (name, ffmpeg_version()))
     options = configuration.split()
     for forbidden in ("--enable-gpl", "--enable-version3", "--enable-nonfree"):
         check(forbidden not in options, "%s is not LGPL only: %s" % (name, forbidden))
-    for needed in ("--enable-libmp3lame", "--enable-libzimg", "--disable-autodetect", "--disable-network",
-                   "--enable-w32threads", "--enable-indev=lavfi"):
+    for needed in ("--enable-libmp3lame", "--enable-libzimg", "--enable-zlib", "--disable-autodetect",
+                   "--disable-network", "--enable-w32threads", "--enable-indev=lavfi"):
         check(needed in options, "%s lacks %s" % (name, needed))
     lists = {o.split("=", 1)[0]: o.split("=", 1)[1].strip("'").split(",") for o in options if "=" in o}
     for needed in COLOUR_FILTERS + ["scale", "pad", "fps", "format", "setsar"]:
         check(needed in lists.get("--enable-filter", []), "%s lacks the %s filter" % (name, needed))
-    for needed in ("h264", "hevc", "prores", "mpeg4", "mjpeg", "aac", "alac", "mp3", "pcm_s16le", "rawvideo"):
+    for needed in ("h264", "hevc", "prores", "mpeg4", "mjpeg", "png", "aac", "alac", "mp3", "pcm_s16le", "rawvideo"):
         check(needed in lists.get("--enable-decoder", []), "%s lacks the %s decoder" % (name, needed))
     check(b"--enable-gpl" not in exe, "%s names --enable-gpl" % name)
     path = os.path.join(work, name)
@@ -200,9 +200,10 @@ def case_contents(s, args):
     check("GNU LESSER GENERAL PUBLIC LICENSE" in lgpl and "Version 2.1" in lgpl, "FFmpeg's licence is not the LGPL 2.1")
     ff = texts["FFMPEG.txt"].replace("\r\n", "\n")
     needed = ["ffmpeg " + sources["ffmpeg"], "lame " + sources["lame"], "zimg " + sources["zimg"],
-              "Public License, version 2.1 or (at your option) any later version",
-              # zimg's own licence text, which asks to be passed on
-              "DO WHAT THE", "Flickwright-%s-ffmpeg-source.tar.xz" % version] + sorted(source_files)
+              "zlib " + sources["zlib"], "Public License, version 2.1 or (at your option) any later version",
+              # zimg's and zlib's own licence texts, which ask to be passed on
+              "DO WHAT THE", "Jean-loup Gailly and Mark Adler", "This notice may not be removed or altered",
+              "Flickwright-%s-ffmpeg-source.tar.xz" % version] + sorted(source_files)
     for name, exe in ffmpegs.items():
         needed += [configurations[name], "%s: %s bytes, SHA-256 %s" % (
             name, len(exe), hashlib.sha256(exe).hexdigest())]

@@ -13,9 +13,9 @@ descriptions name), not from the build script, so that a decoder the build
 leaves out by mistake is seen. A gap that closes fails the test too, so that
 what the documentation says of the Windows FFmpeg stays true.
 
-The movies of those gaps go through the Windows front in the movie tests
-(front_movie_classic, front_movie_writers), which see that each is refused
-with a line that names what is missing.
+The movies of the classic codecs, PNG among them, and one with a compressed
+header (which zlib unpacks, as it does PNG's pictures) go through the Windows
+front in the movie tests (front_movie_classic, front_movie_writers).
 
 Exit status: 0 passed, 1 failed, 77 skipped (no Wine of the FFmpeg's
 bitness runs here).
@@ -35,8 +35,7 @@ from harness import Failure, check, log  # noqa: E402
 SKIP = 77
 
 # The QuickTime codecs people still have in old movies, each by the name of
-# its decoder: Debian's FFmpeg has them all, and the Windows FFmpeg all but
-# PNG (below).
+# its decoder: Debian's FFmpeg has them all, and so must the Windows FFmpeg.
 CLASSIC = ["cinepak", "svq1", "svq3", "rpza", "smc", "qtrle", "mjpeg", "mjpegb", "dvvideo", "png",
            "adpcm_ima_qt", "mace3", "mace6", "qdm2", "qdmc", "pcm_mulaw", "pcm_alaw", "pcm_s8", "pcm_u8",
            "pcm_s16be", "pcm_s16le", "pcm_s24be", "pcm_s24le", "pcm_s32be", "pcm_s32le",
@@ -47,17 +46,14 @@ CLASSIC = ["cinepak", "svq1", "svq3", "rpza", "smc", "qtrle", "mjpeg", "mjpegb",
 # libopus, libvpx, ...) or a hardware decoder of Linux or a GPU vendor's
 # driver (NVIDIA's CUVID, Intel's Quick Sync, the kernel's V4L2
 # memory-to-memory devices). The build is LGPL only and links no outside
-# library but LAME (an encoder) and zimg.
+# library but LAME (an encoder), zimg and zlib.
 WRAPPER = re.compile(r"^lib|_(cuvid|qsv|v4l2m2m)$")
 
-# Decoders the Windows FFmpeg lacks, codec and all, by the names -decoders
-# prints (configure knows camtasia as tscc).
-WITHOUT_ZLIB = ["png", "camtasia", "exr", "flashsv", "g2m", "lscr", "mscc", "mvha", "mwsc", "rasc", "rscc",
-                "screenpresso", "srgc", "tdsc", "wcmv", "zerocodec", "zlib", "zmbv"]
-ZLIB_REASON = ("their pictures are deflate-coded, and the build has no zlib: the zlib source Debian's mirror serves "
-               "has a heap overflow and an endless loop that Debian's security update mends, and the update's source "
-               "is not on the mirror yet (the front refuses PNG-coded movies, and movies with a compressed header, "
-               "which zlib unpacks too)")
+# The decoders of deflate-coded pictures, which need zlib, by the names
+# -decoders prints (configure knows camtasia as tscc): PNG and the
+# screen-recorder codecs. The Windows FFmpeg must have them all.
+ZLIB_DECODERS = ["png", "camtasia", "exr", "flashsv", "g2m", "lscr", "mscc", "mvha", "mwsc", "rasc", "rscc",
+                 "screenpresso", "srgc", "tdsc", "wcmv", "zerocodec", "zlib", "zmbv"]
 # Codecs whose own decoder is in but decodes nothing on Windows, and why.
 GAPS = {
     "av1": "FFmpeg 5.1's own av1 decoder decodes only through hardware acceleration (D3D11VA, DXVA2), which the "
@@ -134,25 +130,19 @@ def check_decoders(runner, ffmpeg):
     windows = windows_decoders(runner, ffmpeg)
     # The reading of Debian's tables found what it must (else the comparison
     # below would prove little).
-    check(not set(CLASSIC + WITHOUT_ZLIB) - set(debian), "Debian's FFmpeg lacks %s for QuickTime movies: the codec "
-          "tables were not read" % sorted(set(CLASSIC + WITHOUT_ZLIB) - set(debian)))
-    lacking = sorted(set(CLASSIC) - set(windows) - set(WITHOUT_ZLIB))
+    check(not set(CLASSIC + ZLIB_DECODERS) - set(debian), "Debian's FFmpeg lacks %s for QuickTime movies: the codec "
+          "tables were not read" % sorted(set(CLASSIC + ZLIB_DECODERS) - set(debian)))
+    lacking = sorted(set(CLASSIC + ZLIB_DECODERS) - set(windows))
     check(not lacking, "the Windows FFmpeg lacks %s" % lacking)
     own = {debian[d] for d in windows if d in debian}  # the codecs the Windows FFmpeg has a decoder of
     missing = sorted(set(debian) - set(windows))
-    unexplained = [d for d in missing if d not in WITHOUT_ZLIB and not (WRAPPER.search(d) and debian[d] in own)]
+    unexplained = [d for d in missing if not (WRAPPER.search(d) and debian[d] in own)]
     log("Debian's FFmpeg has %d decoders of the video and audio codecs of QuickTime movies; the Windows FFmpeg "
         "lists %d decoders and lacks %d of those:" % (len(debian), len(windows), len(missing)))
     log("  outside libraries: " + " ".join(d for d in missing if d.startswith("lib")))
     log("  hardware: " + " ".join(d for d in missing if WRAPPER.search(d) and not d.startswith("lib")))
     check(not unexplained, "the Windows FFmpeg lacks the decoders %s of QuickTime codecs that Debian's FFmpeg has"
           % ", ".join("%s (%s)" % (d, debian[d]) for d in unexplained))
-    # Said here to decode nothing: none of them, nor a wrapper of their
-    # codecs, may be in.
-    closed = sorted(d for d in windows if d in WITHOUT_ZLIB or debian.get(d) in {debian[z] for z in WITHOUT_ZLIB})
-    check(not closed, "the Windows FFmpeg has %s: the gap of the zlib decoders closed (say so where it is told)"
-          % closed)
-    log("  not decoded on Windows: %s: %s" % (" ".join(WITHOUT_ZLIB), ZLIB_REASON))
     for codec, reason in sorted(GAPS.items()):
         wrappers = sorted(d for d in debian if debian[d] == codec and WRAPPER.search(d))
         check(wrappers and not set(wrappers) & set(windows),

@@ -45,7 +45,7 @@ const std::string kNeverDecoded7 =
     "[vf#0:0 @ 0x5c3d7075a00] No filtered frames for output stream, trying to initialize anyway.\n"
     "Conversion failed!\n";
 // A stream FFmpeg has no decoder for, where its listing could not tell
-// (5.1, as the Windows FFmpeg without zlib says it of PNG pictures; 7).
+// (5.1, as an FFmpeg built without zlib says it of PNG pictures; 7).
 const std::string kNoDecoder51 =
     "Stream mapping:\n  Stream #0:0 -> #0:0 (? (?) -> mpeg4 (native))\n"
     "  Stream #0:1 -> #0:1 (pcm_s16be (native) -> aac (native))\n"

@@ -349,8 +349,8 @@ TEST(PlanFfmpegRun, StopsWhereTheListingShowsItCannotConvertAndSaysWhatARunMustM
            "  Stream #0:0[0x1]: Video: none (vvc1 / 0x31637676), none, 320x240, 777 kb/s, 30 fps (default)\n" + kSound,
        std::nullopt, "s.mov: FFmpeg has no decoder for its video (stream #0:0, none (vvc1)): nothing was converted.",
        std::nullopt},
-      // The Windows FFmpeg, built without zlib: no PNG decoder, and no
-      // reading of a compressed movie header.
+      // An FFmpeg built without zlib: no PNG decoder, and no reading of a
+      // compressed movie header.
       {"PNG pictures, and FFmpeg without their decoder", dvd,
        "  Duration: 00:00:04.00, start: 0.000000, bitrate: 153 kb/s\n"
        "  Stream #0:0[0x1]: Video: png (png  / 0x20676E70), none(progressive), 160x120, 21 kb/s, SAR 1:1 DAR 4:3, 15 "

@@ -438,8 +438,8 @@ TEST(StreamListing, ReadsEverySoundTrackAndWhatFfmpegCanDecode) {
        false,
        false,
        {{1, "aac", "mp4a", "mono", true, true}}},
-      // The Windows FFmpeg, built without zlib, has no PNG decoder: the
-      // picture without a format, and no complaint (an FFmpeg movie, then a
+      // An FFmpeg built without zlib has no PNG decoder: the picture
+      // without a format, and no complaint (an FFmpeg movie, then a
       // libquicktime one).
       {"5.1 without zlib, PNG pictures",
        "  Duration: 00:00:04.00, start: 0.000000, bitrate: 153 kb/s\n"
