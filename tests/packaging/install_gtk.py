@@ -20,6 +20,7 @@ Run each under its own D-Bus session (dbus-run-session).
 Exit status: 0 passed, 1 failed, 77 skipped.
 """
 
+import fcntl
 import os
 import shlex
 import shutil
@@ -37,10 +38,11 @@ sys.path[:0] = [os.path.join(HERE, "..", "e2e", "gtk"), os.path.join(HERE, "..",
 import e2e_gtk  # noqa: E402
 import fwdrive  # noqa: E402
 import media  # noqa: E402
-from harness import check, log, wait_for  # noqa: E402
+from harness import Skipped, check, log, wait_for  # noqa: E402
 
 ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
 APT_LOCK = ["-o", "DPkg::Lock::Timeout=300"]
+PACKAGE_TEST_LOCK = "/run/lock/flickwright-package-test.lock"
 
 
 class Session(fwdrive.Session):
@@ -259,6 +261,14 @@ def case_package(s, args):
         log("lintian is not installed: the package's lint is not checked")
 
     env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
+    # One such test at a time on the machine (another clone's test command
+    # may run beside this one): the package is the system's, and a test
+    # that found it installed by another would remove it under that one.
+    lock = open(PACKAGE_TEST_LOCK, "w")
+    fcntl.flock(lock, fcntl.LOCK_EX)
+    if installed(package):
+        lock.close()
+        raise Skipped("a flickwright package is installed already, and the test does not replace it")
     try:
         check_run(["apt-get", "install", "-y", "-q", "--no-install-recommends"] + APT_LOCK + ["./" + os.path.basename(deb)],
                   "apt-get install", cwd=debs, env=env)
@@ -301,6 +311,7 @@ def case_package(s, args):
             log("purging the package left installed")
             result = run(["dpkg", "--purge", package], env=env)
             log(result.stdout + result.stderr)
+        lock.close()
 
 
 def cannot_install():

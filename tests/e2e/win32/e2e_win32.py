@@ -284,13 +284,15 @@ def case_job_metadata(s, args):
     carry, of a movie whose title, comment, handler names and chapter titles
     hold a fake listing (another length, a huge bitrate) and fake progress
     reports: the bar moves with the conversion (run_job), and the movie is
-    converted at the bitrate its own listing gives."""
+    converted at the bitrate its own listing gives. Two minutes long, so that
+    FFmpeg reports several times while the bar is watched, also on a busy
+    machine, where the watching is slow too."""
     if not s.args.ffmpeg or not os.path.isfile(s.args.ffmpeg):
         raise Failure("no Windows FFmpeg at %r" % s.args.ffmpeg)
     s.install("front")
     shutil.copy(s.args.ffmpeg, os.path.join(s.app_dir, "ffmpeg.exe"))
     source = os.path.join(s.media, "imitating titles.mov")
-    movie = metadata_clips.make_movie(source, 30)
+    movie = metadata_clips.make_movie(source, 120)
     s.start_program()
     out = os.path.join(s.media, "imitating titles.mp4")
     run_job(s, source, "media", out, choose_format=0)

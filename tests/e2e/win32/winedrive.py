@@ -319,11 +319,16 @@ class Session:
         with open(self.script_path, "w") as f:
             f.write(script)
 
-    def start_program(self, args=(), cwd=None, console=None):
+    def start_program(self, args=(), cwd=None, console=None, again=True):
         """Starts the program (in its folder, or in cwd) with command-line
         arguments, and the inspector if it does not run yet; waits for a main
         window other than the one of a program started before. console: a
-        file for what the program (and Wine on its behalf) writes there."""
+        file for what the program (and Wine on its behalf) writes there.
+
+        On a busy machine Wine now and then never brings its desktop up, and
+        a window program waits for it for ever: the screen stays black. Then
+        Wine is ended and the program started once more (again); a program
+        whose window does not come on a desktop that is there fails."""
         previous = getattr(self, "hwnd", None)
         out = open(console, "w") if console else subprocess.DEVNULL
         try:
@@ -339,7 +344,15 @@ class Session:
         def ours():
             main = self.ask("main")
             return main if main["found"] and main["visible"] and main["hwnd"] != previous else None
-        main = wait_for("the main window", ours, timeout=120)
+        try:
+            main = wait_for("the main window", ours, timeout=120)
+        except Failure:
+            if not again or self.desktop_shown():
+                raise
+            log("no Wine desktop after 120 s: Wine is ended and the program started again")
+            self.screenshot("e2e_win32_%s_no_desktop.png" % self.name)
+            self.end_wine()
+            return self.start_program(args, cwd, console and console + ".again", again=False)
         self.hwnd = main["hwnd"]
         # Wait until the window is painted and has its keyboard focus.
         wait_for("the focus in the window", lambda: self.ask("main")["focus"] != 0)
@@ -367,6 +380,12 @@ class Session:
             shutil.rmtree(self.work, ignore_errors=True)
 
     # -- reading the program
+
+    def desktop_shown(self):
+        """Wine's desktop covers the screen (the X screen's own root is
+        black): its far corner, where no window of the tests lies."""
+        screen = Screen(self.display)
+        return screen.pixel(screen.width - 2, screen.height - 2) != (0, 0, 0)
 
     def ask(self, request):
         self.inspector.stdin.write((request + "\n").encode())
