@@ -37,7 +37,7 @@ fi
 export WINELOADER=$loader
 export WINEDEBUG=${WINEDEBUG:--all}
 
-log=$(mktemp)
+log=$(mktemp) || exit 1
 trap 'rm -f "$log"' EXIT
 "$loader" "$@" >"$log" 2>&1 </dev/null &
 program=$!

@@ -154,7 +154,7 @@ built() {
 run_tests() {
   local preset=$1 log t0
   echo "== test: $preset"
-  log=$(mktemp)
+  log=$(mktemp) || exit 1
   t0=$SECONDS
   ctest --preset "$preset" -j "$jobs" 2>&1 | tee "$log"
   [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
@@ -200,7 +200,7 @@ fi
 echo "== test: ${side[*]}, side by side"
 logs=() pids=()
 for preset in "${side[@]}"; do
-  log=$(mktemp)
+  log=$(mktemp) || exit 1
   logs+=("$log")
   (
     t0=$SECONDS

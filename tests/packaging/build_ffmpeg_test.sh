@@ -7,7 +7,9 @@
 # another clone on the same machine.
 set -uo pipefail
 windows=$(cd "$(dirname "$0")/../../packaging/windows" && pwd)
-work=$(mktemp -d)
+# Everything this test writes lies in its own folder (a stand-in apt-get
+# among it): without one it stops.
+work=$(mktemp -d) && [ -d "$work" ] || { echo "FAIL: no temporary folder"; exit 1; }
 trap 'rm -rf "$work"' EXIT
 status=0
 fail() {
