@@ -183,7 +183,11 @@ run_tests fuzz
 # Then the two Windows presets' tests side by side: the 64-bit ones are
 # mostly windows waiting under Wine, while the 32-bit preset's
 # reproducibility check keeps the processors busy. Each has its own build
-# folder, Wine prefixes and displays. Their output is printed as each ends.
+# folder, Wine prefixes and displays. Each runs one test more at a time than
+# there are processors: two of its windows are under test at once (its two
+# Wine prefixes), mostly waiting, and win32_ffmpeg waits for an FFmpeg build
+# still under way, so that a third test keeps the processors at work. Their
+# output is printed as each ends.
 side=(windows windows64)
 for preset in "${side[@]}"; do
   built "$preset"
@@ -204,7 +208,7 @@ for preset in "${side[@]}"; do
   logs+=("$log")
   (
     t0=$SECONDS
-    ctest --preset "$preset" -j "$jobs" >"$log" 2>&1
+    ctest --preset "$preset" -j $((jobs + 1)) >"$log" 2>&1
     code=$?
     echo "$code $((SECONDS - t0))" >"$log.end"
     exit $code
