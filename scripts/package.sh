@@ -5,7 +5,7 @@
 #   scripts/package.sh windows64    the 64-bit test build (build/windows64)
 # Needs the packages of scripts/install-deps.sh test, and Debian's mirror for
 # the FFmpeg's source packages: the first run on a machine builds the FFmpeg
-# of that bitness (about 8 minutes on two idle cores), later runs take it
+# of that bitness (3 to 8 minutes on two idle cores), later runs take it
 # from the cache (packaging/windows/build-ffmpeg.sh).
 #
 # The same commit gives the same bytes on any machine with the same Debian

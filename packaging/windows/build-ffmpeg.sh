@@ -8,7 +8,7 @@
 #
 # Each build is kept in a cache outside the clone, under a key made of the
 # recorded sources, the configure lines and the tool versions, so a machine
-# builds each FFmpeg once (about 8 minutes on two cores) and every later run,
+# builds each FFmpeg once (3 to 8 minutes on two cores) and every later run,
 # in this clone or another, copies it. A build is made in a temporary folder
 # and renamed into place when complete, under a lock, so a build that is
 # killed halfway leaves no entry behind and two runs never build the same key

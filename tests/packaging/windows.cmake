@@ -9,7 +9,7 @@ add_test(NAME win32_ffmpeg_build_refuses COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/bui
 set_tests_properties(win32_ffmpeg_build_refuses PROPERTIES TIMEOUT 120)
 
 # Both FFmpeg builds the downloads carry, this build's bitness first: on a
-# fresh machine their first builds (about 8 minutes each on two idle cores,
+# fresh machine their first builds (3 to 8 minutes each on two idle cores,
 # longer under load), afterwards copies from the cache outside the clone.
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(_fw_ffmpeg_arch x86_64)
