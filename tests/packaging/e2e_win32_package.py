@@ -369,12 +369,15 @@ def runs_32bit_programs():
         return False
 
 
-def ffmpeg_processes(folder):
-    """The FFmpeg processes of the programs in folder running now, as
-    (file name, bits of the process image): under Wine a Windows process is
-    a Linux process whose command line is the Windows one and whose image
-    is Wine's loader of the program's bitness (an ELF of that class)."""
+def ffmpeg_processes(folder, wineprefix):
+    """The FFmpeg processes of the programs in folder running now in the Wine
+    prefix wineprefix, as (file name, bits of the process image): under Wine
+    a Windows process is a Linux process whose command line is the Windows
+    one and whose image is Wine's loader of the program's bitness (an ELF of
+    that class). The prefix tells this session's processes from those of a
+    test beside it, whose work folder has the same Windows name (W:)."""
     prefix = windows_path(folder).rstrip("\\").lower() + "\\"
+    ours = ("WINEPREFIX=" + wineprefix).encode()
     found = set()
     for pid in os.listdir("/proc"):
         if not pid.isdigit():
@@ -384,10 +387,13 @@ def ffmpeg_processes(folder):
                 first = f.read().split(b"\0")[0].decode("utf-8", "replace")
             with open("/proc/%s/exe" % pid, "rb") as f:
                 elf = f.read(5)
+            with open("/proc/%s/environ" % pid, "rb") as f:
+                environ = f.read().split(b"\0")
         except OSError:  # gone, or not ours to read
             continue
         name = first.lower()
-        if name.startswith(prefix) and name[len(prefix):] in FFMPEGS and elf[:4] == b"\x7fELF":
+        if (name.startswith(prefix) and name[len(prefix):] in FFMPEGS and elf[:4] == b"\x7fELF"
+                and ours in environ):
             found.add((name[len(prefix):], {1: 32, 2: 64}.get(elf[4])))
     return found
 
@@ -396,9 +402,10 @@ class FfmpegWatch:
     """Notes, in the background, every FFmpeg process of a folder seen while
     it runs."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, wineprefix):
         import threading
         self.folder = folder
+        self.wineprefix = wineprefix
         self.seen = set()
         self.stop = threading.Event()
         self.thread = threading.Thread(target=self.run, daemon=True)
@@ -406,7 +413,7 @@ class FfmpegWatch:
 
     def run(self):
         while not self.stop.is_set():
-            self.seen |= ffmpeg_processes(self.folder)
+            self.seen |= ffmpeg_processes(self.folder, self.wineprefix)
             self.stop.wait(0.02)
 
     def end(self):
@@ -456,7 +463,7 @@ def case_zip(s, args):
 
     # The bar moving with the real FFmpeg, seen on a longer movie, converted
     # by the FFmpeg this Windows should run: the 64-bit one on 64-bit Windows.
-    watch = FfmpegWatch(s.app_dir)
+    watch = FfmpegWatch(s.app_dir, s.env["WINEPREFIX"])
     positions = succeed(s, clips["long"].path, 3, suffixes, facts, clips["long"],
                         watch="e2e_win32_zip_%s_midway.png" % bits)
     seen = watch.end()
@@ -591,7 +598,7 @@ def case_ffmpeg_choice(s, args):
         out = output_of(clip.path, dvd, suffixes)
         if os.path.exists(out):
             os.remove(out)
-        watch = FfmpegWatch(s.app_dir)
+        watch = FfmpegWatch(s.app_dir, s.env["WINEPREFIX"])
         result = subprocess.run([w.WINE, os.path.join(s.app_dir, "Flickwright.dll"), "-i", windows_path(clip.path),
                                  "-y", "-target", "pal-dvd", windows_path(out)], env=s.env, stdout=subprocess.PIPE,
                                 stderr=subprocess.STDOUT, timeout=300)
