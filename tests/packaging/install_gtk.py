@@ -322,8 +322,9 @@ def cannot_install():
     for tool in ("apt-get", "dpkg", "dpkg-deb", "dpkg-query", "cpack"):
         if not shutil.which(tool):
             return "%s is missing" % tool
-    if installed("flickwright"):
-        return "a flickwright package is installed already, and the test does not replace it"
+    # Whether a flickwright package is installed already is asked only under
+    # the machine's lock (case_package): another test command's package test
+    # holds it installed for a minute, and that is no reason to skip.
     return None
 
 
