@@ -239,6 +239,10 @@ class Session:
         self.xdotool("key", "--clearmodifiers", *keys)
 
     def type_text(self, text):
+        if any(ord(c) > 0x7F for c in text):
+            # Each letter outside ASCII on a key of its own first, as on a
+            # keyboard of its language (x_helper keys says why).
+            subprocess.run([self.x_helper, "keys", text], env=self.env, check=True)
         self.xdotool("type", "--clearmodifiers", "--delay", "20", text)
 
     # ----- X windows -----
@@ -352,7 +356,10 @@ class Session:
         self.type_text(path)
         # The box may complete a name inline, selected: drop any completion.
         self.keys("Delete")
-        wait_for("the typed path %r" % path, lambda: location.queryText().getText(0, -1) == path)
+        # The path is typed when the box holds it with nothing selected: a
+        # completion can show the whole path, selected, while the keys that
+        # would type its rest are still on their way.
+        wait_for("the typed path %r" % path, lambda: self._holds_typed(location, path))
         button = wait_for("the %r button" % accept_label,
                           lambda: self._sensitive_button(chooser, accept_label))
         self.click(button)
@@ -363,6 +370,12 @@ class Session:
         button = wait_for("the Cancel button", lambda: self._sensitive_button(chooser, "Cancel"))
         self.click(button)
         wait_for("the chooser to close", lambda: not self.x_window("^%s$" % title))
+
+    @staticmethod
+    def _holds_typed(box, text):
+        content = box.queryText()
+        return (content.getText(0, -1) == text and content.getNSelections() == 0
+                and content.caretOffset == content.characterCount)
 
     def _focused_text(self, root):
         for node in self.find_all("text", None, root):

@@ -3,6 +3,9 @@
  *   x_helper close WINDOW   ask a window to close, as a window manager's
  *                           close box does (WM_DELETE_WINDOW)
  *   x_helper cursor         print the name of the pointer's current cursor
+ *   x_helper keys TEXT      give every character of TEXT (UTF-8) a key of
+ *                           its own in the keyboard map, as a keyboard of
+ *                           its language has, for as long as the server runs
  *
  * An animated cursor (the theme's "watch") shows its frames, which carry no
  * name; such a frame is recognised by comparing it with the theme's images.
@@ -59,9 +62,65 @@ static int PrintCursor(Display* display) {
   return 0;
 }
 
+/* The next code point of UTF-8 text, or -1 where it is not UTF-8. */
+static long NextCodePoint(const unsigned char** text) {
+  const unsigned char* s = *text;
+  int length = s[0] < 0x80 ? 1 : (s[0] & 0xE0) == 0xC0 ? 2 : (s[0] & 0xF0) == 0xE0 ? 3 : (s[0] & 0xF8) == 0xF0 ? 4 : 0;
+  if (!length) return -1;
+  long point = length == 1 ? s[0] : s[0] & (0x7F >> length);
+  for (int i = 1; i < length; ++i) {
+    if ((s[i] & 0xC0) != 0x80) return -1;
+    point = point << 6 | (s[i] & 0x3F);
+  }
+  *text = s + length;
+  return point;
+}
+
+/* xdotool types a character the map lacks by binding a spare key to it for
+ * the one key press and unbinding it at once; a program that reads the map
+ * after the unbinding (GTK does when it is slow) sees a key with no
+ * character, and the letter is lost. A key bound for good has no such race. */
+static int BindKeys(Display* display, const char* utf8) {
+  int first, last, perCode;
+  XDisplayKeycodes(display, &first, &last);
+  KeySym* map = XGetKeyboardMapping(display, (KeyCode)first, last - first + 1, &perCode);
+  if (!map) return 1;
+  int result = 0;
+  const unsigned char* text = (const unsigned char*)utf8;
+  while (*text && result == 0) {
+    long point = NextCodePoint(&text);
+    if (point < 0) {
+      result = 1;
+      break;
+    }
+    if (point < 0x80) continue;  /* ASCII: on every keyboard */
+    KeySym sym = point < 0x100 ? (KeySym)point : (KeySym)(0x01000000 | point);
+    int found = 0, spare = -1;
+    for (int code = 0; code <= last - first && !found; ++code) {
+      int empty = 1;
+      for (int level = 0; level < perCode; ++level) {
+        found |= map[code * perCode + level] == sym;
+        empty &= map[code * perCode + level] == NoSymbol;
+      }
+      /* From the top, where xdotool's spare keys are not looked for first. */
+      if (empty && code > spare) spare = code;
+    }
+    if (found) continue;
+    if (spare < 0) {
+      result = 1;
+      break;
+    }
+    for (int level = 0; level < perCode; ++level) map[spare * perCode + level] = level < 2 ? sym : NoSymbol;
+    XChangeKeyboardMapping(display, first + spare, perCode, &map[spare * perCode], 1);
+  }
+  XSync(display, False);
+  XFree(map);
+  return result;
+}
+
 int main(int argc, char** argv) {
   if (argc < 2) {
-    fprintf(stderr, "usage: x_helper close WINDOW | cursor\n");
+    fprintf(stderr, "usage: x_helper close WINDOW | cursor | keys TEXT\n");
     return 2;
   }
   Display* display = XOpenDisplay(NULL);
@@ -74,6 +133,8 @@ int main(int argc, char** argv) {
     result = CloseWindow(display, (Window)strtoul(argv[2], NULL, 0));
   } else if (strcmp(argv[1], "cursor") == 0) {
     result = PrintCursor(display);
+  } else if (strcmp(argv[1], "keys") == 0 && argc == 3) {
+    result = BindKeys(display, argv[2]);
   }
   XCloseDisplay(display);
   return result;
