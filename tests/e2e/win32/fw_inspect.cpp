@@ -33,6 +33,7 @@
 //   processes             the names of all running processes
 //   kill <name>           ends the processes of that executable name (the
 //                         tests' way of ending a transcoder that waits)
+//   drives                the drives Wine has, as GetLogicalDrives gives them
 //   quit
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -445,6 +446,8 @@ int main() {
       std::string name;
       in >> name;
       WriteLine(std::to_string(KillProcesses(std::wstring(name.begin(), name.end()))));
+    } else if (command == "drives") {
+      WriteLine(std::to_string(GetLogicalDrives()));
     } else if (command == "quit") {
       break;
     } else {

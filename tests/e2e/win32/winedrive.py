@@ -354,6 +354,13 @@ class Session:
             self.end_wine()
             return self.start_program(args, cwd, console and console + ".again", again=False)
         self.hwnd = main["hwnd"]
+        # Wine's drives are there once its mount manager has started, which
+        # can be after the window on a busy machine; the folder browser lists
+        # what there is when it opens, and without them it stays at My
+        # Computer.
+        letters = sorted(drives)
+        mask = sum(1 << (ord(letter[0]) - ord("A")) for letter in letters)
+        wait_for("Wine's drives %s" % " ".join(letters), lambda: self.ask("drives") & mask == mask)
         # Wait until the window is painted and has its keyboard focus.
         wait_for("the focus in the window", lambda: self.ask("main")["focus"] != 0)
         return main
