@@ -102,8 +102,8 @@ static int BindKeys(Display* display, const char* utf8) {
         found |= map[code * perCode + level] == sym;
         empty &= map[code * perCode + level] == NoSymbol;
       }
-      /* From the top, where xdotool's spare keys are not looked for first. */
-      if (empty && code > spare) spare = code;
+      /* The last empty key: xdotool takes its spare keys from the first. */
+      if (empty) spare = code;
     }
     if (found) continue;
     if (spare < 0) {
